@@ -1,0 +1,146 @@
+#pragma once
+// The engine's JSON codec: an ordered object, a value that keeps integers and doubles apart, a
+// byte-offset-reporting parser and one fixed indented writer. Pure: no files, no global state.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tarnwell::core {
+
+class JSONValue;
+
+// An object that keeps its keys in insertion order. Setting an existing key keeps its position;
+// removing a key and setting it again moves it to the end. Keys compare byte for byte.
+class JSONObject {
+public:
+    using Member = std::pair<std::string, JSONValue>;
+    using const_iterator = std::vector<Member>::const_iterator;
+    using iterator = std::vector<Member>::iterator;
+
+    JSONObject() = default;
+    // Pairs in order; a repeated key keeps its first position and takes the later value.
+    JSONObject(std::initializer_list<Member> members);
+    explicit JSONObject(std::vector<Member> members);
+
+    // The stored value, or nullptr.
+    [[nodiscard]] const JSONValue* get(std::string_view key) const;
+    [[nodiscard]] JSONValue* get(std::string_view key);
+    // Replaces the value in place, or appends the key at the end.
+    void set(std::string_view key, JSONValue value);
+    // Removes the key when present; the other keys keep their order.
+    void remove(std::string_view key);
+
+    [[nodiscard]] bool contains(std::string_view key) const { return get(key) != nullptr; }
+    [[nodiscard]] std::size_t size() const { return m_members.size(); }
+    [[nodiscard]] bool empty() const { return m_members.empty(); }
+    [[nodiscard]] std::vector<std::string> keys() const;
+
+    // The value under key when it is an object, else nullptr.
+    [[nodiscard]] const JSONObject* object(std::string_view key) const;
+    // The value under key as a double when it is a number (int converted), else fallback.
+    [[nodiscard]] double number(std::string_view key, double fallback) const;
+
+    [[nodiscard]] const_iterator begin() const { return m_members.begin(); }
+    [[nodiscard]] const_iterator end() const { return m_members.end(); }
+    [[nodiscard]] iterator begin() { return m_members.begin(); }
+    [[nodiscard]] iterator end() { return m_members.end(); }
+
+    // Same keys with equal values; key order is not compared.
+    friend bool operator==(const JSONObject& a, const JSONObject& b);
+
+private:
+    std::vector<Member> m_members;
+};
+
+class JSONValue {
+public:
+    enum class Kind { Bool, Int, Double, String, Array, Object, Null };
+    using Array = std::vector<JSONValue>;
+
+    JSONValue() : m_value(std::monostate{}) {}
+    JSONValue(std::nullptr_t) : m_value(std::monostate{}) {}
+    JSONValue(bool b) : m_value(b) {}
+    JSONValue(int i) : m_value(static_cast<std::int64_t>(i)) {}
+    JSONValue(std::int64_t i) : m_value(i) {}
+    JSONValue(double d) : m_value(d) {}
+    JSONValue(std::string s) : m_value(std::move(s)) {}
+    JSONValue(std::string_view s) : m_value(std::string(s)) {}
+    JSONValue(const char* s) : m_value(std::string(s)) {}
+    JSONValue(Array a) : m_value(std::move(a)) {}
+    JSONValue(JSONObject o) : m_value(std::move(o)) {}
+
+    // A double value, never an integer.
+    static JSONValue number(double d) { return JSONValue(d); }
+
+    [[nodiscard]] Kind kind() const;
+    [[nodiscard]] bool isNull() const { return kind() == Kind::Null; }
+    [[nodiscard]] bool isBool() const { return kind() == Kind::Bool; }
+    [[nodiscard]] bool isInt() const { return kind() == Kind::Int; }
+    [[nodiscard]] bool isDouble() const { return kind() == Kind::Double; }
+    [[nodiscard]] bool isString() const { return kind() == Kind::String; }
+    [[nodiscard]] bool isArray() const { return kind() == Kind::Array; }
+    [[nodiscard]] bool isObject() const { return kind() == Kind::Object; }
+    // Integers and doubles; a boolean is never a number.
+    [[nodiscard]] bool isNumber() const { return isInt() || isDouble(); }
+
+    // The payload when the value is of that case, else absent / nullptr.
+    [[nodiscard]] std::optional<bool> boolValue() const;
+    [[nodiscard]] std::optional<std::int64_t> intValue() const;
+    [[nodiscard]] const std::string* stringValue() const;
+    [[nodiscard]] const Array* arrayValue() const;
+    [[nodiscard]] Array* arrayValue();
+    [[nodiscard]] const JSONObject* objectValue() const;
+    [[nodiscard]] JSONObject* objectValue();
+    // An int converted to double, a double unchanged, absent otherwise.
+    [[nodiscard]] std::optional<double> doubleValue() const;
+
+    // Truth in conditions: false, 0, ±0.0, "", [], {} and null are false; NaN is true.
+    [[nodiscard]] bool isTruthy() const;
+
+    // Booleans equal only booleans; an int and a double compare as doubles; objects ignore key
+    // order; strings compare byte for byte.
+    friend bool operator==(const JSONValue& a, const JSONValue& b);
+
+private:
+    std::variant<bool, std::int64_t, double, std::string, Array, JSONObject, std::monostate> m_value;
+};
+
+// A parse failure: "<reason>: char <byte offset>".
+class JSONParseError : public std::runtime_error {
+public:
+    JSONParseError(std::string_view reason, std::size_t position);
+    [[nodiscard]] const std::string& description() const { return m_description; }
+    [[nodiscard]] std::string_view reason() const { return m_reason; }
+    [[nodiscard]] std::size_t position() const { return m_position; }
+
+private:
+    std::string m_description;
+    std::string m_reason;
+    std::size_t m_position;
+};
+
+// Whether characters from U+007F upward are written as \u escapes.
+enum class NonASCII { escape, keep };
+
+namespace JSON {
+
+// Parses UTF-8 bytes; throws JSONParseError.
+[[nodiscard]] JSONValue parse(std::string_view bytes);
+// The value at level 0, without a trailing newline.
+[[nodiscard]] std::string format(const JSONValue& value, NonASCII nonASCII = NonASCII::escape);
+// Appends the value as if written at nesting level `level` (two spaces per level).
+void write(const JSONValue& value, int level, NonASCII nonASCII, std::string& out);
+// The text of a double as the writer writes it ("1.0", "0.5", "1e+16").
+[[nodiscard]] std::string formatDouble(double value);
+
+} // namespace JSON
+
+} // namespace tarnwell::core
