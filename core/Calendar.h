@@ -13,7 +13,8 @@
 namespace tarnwell::core {
 
 // A day of the proleptic Gregorian calendar.
-struct CivilDate {
+struct CivilDate
+{
     int year = 1970;
     int month = 1; // 1...12
     int day = 1;   // 1...31
@@ -37,18 +38,20 @@ struct CivilDate {
 [[nodiscard]] bool isDay(std::string_view text);
 
 // The local fields of an instant in the process time zone.
-struct LocalDateTime {
+struct LocalDateTime
+{
     CivilDate date;
     int hour = 0;
     int minute = 0;
     int second = 0;
-    int weekday = 4;            // 0 = Sunday
+    int weekday = 4;           // 0 = Sunday
     long utcOffsetSeconds = 0; // tm_gmtoff at that instant
 };
 
 // The calendar of the process time zone (TZ, else /etc/localtime). Stateless: a value the engine
 // context and the dashboard snapshot carry, so tests can reason about which zone is in force.
-class Calendar {
+class Calendar
+{
 public:
     // Local fields of an instant given in seconds since 1970 (fractions truncated toward -inf).
     [[nodiscard]] LocalDateTime localFields(double epochSeconds) const;
@@ -60,6 +63,9 @@ public:
     [[nodiscard]] double instant(const CivilDate& date, int hour, int minute, int second = 0) const;
     // The first instant of a civil day.
     [[nodiscard]] double startOfDay(const CivilDate& date) const { return instant(date, 0, 0, 0); }
+    // Whole civil days from the local date of `from` to the local date of `to` (negative when `to`
+    // lies on an earlier day). Counts calendar days, so a 23- or 25-hour day still counts as one.
+    [[nodiscard]] std::int64_t civilDaysBetween(double from, double to) const;
 };
 
 } // namespace tarnwell::core
