@@ -1,0 +1,469 @@
+#include "ui-model/Models.h"
+
+#include <charconv>
+#include <system_error>
+
+namespace tarnwell::uimodel {
+
+using core::JSONObject;
+using core::JSONValue;
+
+namespace {
+
+// The value rules. Each looks at one value (nullptr when the key is missing) and gives no value
+// when it is of the wrong kind; the caller then keeps the field's initial value.
+
+// A number that is not a boolean, as a double (integers converted). A text that spells a number
+// is not a number.
+std::optional<double> number(const JSONValue* value)
+{
+    if (value == nullptr || !value->isNumber()) {
+        return std::nullopt;
+    }
+    return value->doubleValue();
+}
+
+// A boolean only; the numbers 0 and 1 are not booleans.
+std::optional<bool> flag(const JSONValue* value)
+{
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return value->boolValue();
+}
+
+// A text, the empty text included.
+std::optional<std::string> text(const JSONValue* value)
+{
+    if (value == nullptr || !value->isString()) {
+        return std::nullopt;
+    }
+    return *value->stringValue();
+}
+
+// The entries of an object whose values are numbers; everything else is dropped.
+std::map<std::string, double> stamps(const JSONValue* value)
+{
+    std::map<std::string, double> result;
+    const JSONObject* object = value == nullptr ? nullptr : value->objectValue();
+    if (object == nullptr) {
+        return result;
+    }
+    for (const auto& [key, element] : *object) {
+        if (const auto stamp = number(&element)) {
+            result[key] = *stamp;
+        }
+    }
+    return result;
+}
+
+template <typename T> void assign(T& field, const std::optional<T>& value)
+{
+    if (value) {
+        field = *value;
+    }
+}
+
+// The events rule: every agent key is kept (an entry that is not an object as an empty map).
+std::map<std::string, std::map<std::string, double>> events(const JSONValue* value)
+{
+    std::map<std::string, std::map<std::string, double>> result;
+    const JSONObject* object = value == nullptr ? nullptr : value->objectValue();
+    if (object == nullptr) {
+        return result;
+    }
+    for (const auto& [key, element] : *object) {
+        result[key] = stamps(&element);
+    }
+    return result;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+std::string_view rawValue(AgentID agent)
+{
+    switch (agent) {
+    case AgentID::claude:
+        return "claude";
+    case AgentID::codex:
+        return "codex";
+    }
+    return "claude";
+}
+
+std::string_view name(AgentID agent)
+{
+    switch (agent) {
+    case AgentID::claude:
+        return "Claude Code";
+    case AgentID::codex:
+        return "Codex";
+    }
+    return "Claude Code";
+}
+
+std::string_view symbol(AgentID agent)
+{
+    switch (agent) {
+    case AgentID::claude:
+        return "sparkle";
+    case AgentID::codex:
+        return "terminal";
+    }
+    return "sparkle";
+}
+
+std::optional<AgentID> agentIDFromRaw(std::string_view raw)
+{
+    for (const AgentID agent : allAgentIDs) {
+        if (rawValue(agent) == raw) {
+            return agent;
+        }
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ActivitySnapshot::DaySummary ActivitySnapshot::DaySummary::read(const JSONObject& dictionary)
+{
+    DaySummary summary;
+    assign(summary.minutes, number(dictionary.get("minutes")));
+    assign(summary.breaks, number(dictionary.get("breaks")));
+    assign(summary.violations, number(dictionary.get("violations")));
+    assign(summary.longest, number(dictionary.get("longest")));
+    assign(summary.overtimePasses, number(dictionary.get("overtimePasses")));
+    return summary;
+}
+
+ActivitySnapshot ActivitySnapshot::read(const JSONObject& dictionary)
+{
+    ActivitySnapshot snapshot;
+    snapshot.date = text(dictionary.get("date"));
+    assign(snapshot.minutes, number(dictionary.get("minutes")));
+    assign(snapshot.breaks, number(dictionary.get("breaks")));
+    assign(snapshot.violations, number(dictionary.get("violations")));
+    assign(snapshot.longest, number(dictionary.get("longest")));
+    assign(snapshot.sessionMinutes, number(dictionary.get("sessionMinutes")));
+    snapshot.lastCheck = number(dictionary.get("lastCheck"));
+    assign(snapshot.lastBreak, number(dictionary.get("lastBreak")));
+    assign(snapshot.overtimeUntil, number(dictionary.get("overtimeUntil")));
+    assign(snapshot.overtimePasses, number(dictionary.get("overtimePasses")));
+    snapshot.firstAllowed = number(dictionary.get("firstAllowed"));
+
+    // The week rule: the numbers of the list in order, other elements skipped; exactly seven
+    // must remain, or the week stays seven zeros.
+    if (const JSONValue* week = dictionary.get("week"); week != nullptr && week->isArray()) {
+        std::vector<double> numbers;
+        for (const JSONValue& element : *week->arrayValue()) {
+            if (const auto value = number(&element)) {
+                numbers.push_back(*value);
+            }
+        }
+        if (numbers.size() == 7) {
+            snapshot.week = std::move(numbers);
+        }
+    }
+
+    if (const JSONObject* totals = dictionary.object("weekMetrics")) {
+        snapshot.weekTotals = DaySummary::read(*totals);
+    }
+
+    // The history rule: only days whose value is an object are kept.
+    if (const JSONObject* history = dictionary.object("dayHistory")) {
+        for (const auto& [day, value] : *history) {
+            if (const JSONObject* figures = value.objectValue()) {
+                snapshot.dayHistory[day] = DaySummary::read(*figures);
+            }
+        }
+    }
+
+    snapshot.agentEvents = events(dictionary.get("agentEvents"));
+    snapshot.agentAllowedEvents = events(dictionary.get("agentAllowedEvents"));
+    return snapshot;
+}
+
+core::ActivityFigures ActivitySnapshot::metrics() const
+{
+    core::ActivityFigures figures{
+        {"minutes", minutes},
+        {"sessionMinutes", sessionMinutes},
+        {"lastBreak", lastBreak},
+        {"overtimeUntil", overtimeUntil},
+    };
+    if (lastCheck) {
+        figures.emplace("lastCheck", *lastCheck);
+    }
+    return figures;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+AgentInfo AgentInfo::read(const JSONObject& dictionary)
+{
+    AgentInfo info;
+    assign(info.detected, flag(dictionary.get("detected")));
+    assign(info.installed, flag(dictionary.get("installed")));
+    info.executable = text(dictionary.get("executable"));
+    info.version = text(dictionary.get("version"));
+    info.error = text(dictionary.get("error"));
+    info.executableError = text(dictionary.get("executableError"));
+    info.launcherWarning = text(dictionary.get("launcherWarning"));
+    info.hooksEnabled = flag(dictionary.get("hooksEnabled"));
+    info.hooksDisabledReason = text(dictionary.get("hooksDisabledReason"));
+    assign(info.runtimeMissing, flag(dictionary.get("runtimeMissing")));
+    assign(info.hooksChanged, flag(dictionary.get("hooksChanged")));
+    assign(info.engineOutdated, flag(dictionary.get("engineOutdated")));
+    assign(info.configuredAt, number(dictionary.get("configuredAt")));
+    assign(info.lastCheckAt, number(dictionary.get("lastCheckAt")));
+    assign(info.lastAllowedAt, number(dictionary.get("lastAllowedAt")));
+    info.receivedEvents = stamps(dictionary.get("receivedEvents"));
+    return info;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+IntegrationInfo IntegrationInfo::read(const JSONObject& dictionary)
+{
+    IntegrationInfo info;
+    assign(info.busy, flag(dictionary.get("busy")));
+    info.error = text(dictionary.get("error"));
+    info.stateValid = flag(dictionary.get("stateValid"));
+    info.reason = text(dictionary.get("reason"));
+    assign(info.runtimeScriptExists, flag(dictionary.get("runtimeScriptExists")));
+    info.engineId = text(dictionary.get("engineId"));
+
+    // The agents rule: only the two known keys with object values; a missing or mistyped
+    // "agents" means no scan result at all.
+    if (const JSONObject* agents = dictionary.object("agents")) {
+        std::map<AgentID, AgentInfo> scanned;
+        for (const auto& [key, value] : *agents) {
+            const auto agent = agentIDFromRaw(key);
+            const JSONObject* report = value.objectValue();
+            if (agent && report != nullptr) {
+                scanned[*agent] = AgentInfo::read(*report);
+            }
+        }
+        info.agents = std::move(scanned);
+    }
+
+    // The connection rule: an agent is fine only when "success" is the boolean true.
+    if (const JSONObject* results = dictionary.object("connectionResults")) {
+        for (const auto& [key, value] : *results) {
+            const auto agent = agentIDFromRaw(key);
+            const JSONObject* result = value.objectValue();
+            if (!agent || result == nullptr) {
+                continue;
+            }
+            if (flag(result->get("success")) == true) {
+                continue;
+            }
+            info.connectionErrors[*agent] = text(result->get("error")).value_or("Unknown error");
+        }
+    }
+
+    if (const JSONObject* selfTest = dictionary.object("selfTest")) {
+        info.selfTest = SelfTest{flag(selfTest->get("passed")).value_or(false)};
+    }
+    return info;
+}
+
+AgentInfo IntegrationInfo::agent(AgentID id) const
+{
+    if (agents) {
+        if (const auto found = agents->find(id); found != agents->end()) {
+            return found->second;
+        }
+    }
+    return AgentInfo{};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SetupProgress SetupProgress::read(const JSONObject& dictionary)
+{
+    SetupProgress progress;
+    assign(progress.completed, flag(dictionary.get("completed")));
+    assign(progress.skipped, flag(dictionary.get("skipped")));
+    return progress;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string_view rawValue(PlatformInfo::LoginStatus status)
+{
+    switch (status) {
+    case PlatformInfo::LoginStatus::enabled:
+        return "enabled";
+    case PlatformInfo::LoginStatus::requiresApproval:
+        return "requiresApproval";
+    case PlatformInfo::LoginStatus::disabled:
+        return "disabled";
+    case PlatformInfo::LoginStatus::unavailable:
+        return "unavailable";
+    }
+    return "unavailable";
+}
+
+std::optional<PlatformInfo::LoginStatus> loginStatusFromRaw(std::string_view raw)
+{
+    using LoginStatus = PlatformInfo::LoginStatus;
+    for (const LoginStatus status : {LoginStatus::enabled, LoginStatus::requiresApproval,
+                                     LoginStatus::disabled, LoginStatus::unavailable}) {
+        if (rawValue(status) == raw) {
+            return status;
+        }
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string OutsideChange::id() const
+{
+    // std::to_chars without a precision gives the shortest text that reads back as the same
+    // double, independent of any locale.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, date);
+    std::string number(buffer, result.ec == std::errc() ? result.ptr : buffer);
+    if (number.find_first_of(".en") == std::string::npos) {
+        // A whole number: "12" reads "12.0" ("1e+16", "inf" and "nan" are left as they are).
+        number += ".0";
+    }
+    return number + "-" + summary;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string_view rawValue(DashboardSection section)
+{
+    switch (section) {
+    case DashboardSection::home:
+        return "home";
+    case DashboardSection::schedule:
+        return "schedule";
+    case DashboardSection::report:
+        return "report";
+    case DashboardSection::agents:
+        return "agents";
+    case DashboardSection::settings:
+        return "settings";
+    }
+    return "home";
+}
+
+std::string_view title(DashboardSection section)
+{
+    switch (section) {
+    case DashboardSection::home:
+        return "Home";
+    case DashboardSection::schedule:
+        return "Schedule";
+    case DashboardSection::report:
+        return "Report";
+    case DashboardSection::agents:
+        return "Agents";
+    case DashboardSection::settings:
+        return "Settings";
+    }
+    return "Home";
+}
+
+std::string_view symbol(DashboardSection section)
+{
+    switch (section) {
+    case DashboardSection::home:
+        return "house";
+    case DashboardSection::schedule:
+        return "calendar";
+    case DashboardSection::report:
+        return "chart.bar";
+    case DashboardSection::agents:
+        return "person.2";
+    case DashboardSection::settings:
+        return "gearshape";
+    }
+    return "house";
+}
+
+std::string_view shortcut(DashboardSection section)
+{
+    static constexpr std::array<std::string_view, 5> keys{"1", "2", "3", "4", "5"};
+    for (std::size_t index = 0; index < allDashboardSections.size(); ++index) {
+        if (allDashboardSections[index] == section) {
+            return keys[index];
+        }
+    }
+    return keys[0];
+}
+
+std::optional<DashboardSection> dashboardSectionFromRaw(std::string_view raw)
+{
+    for (const DashboardSection section : allDashboardSections) {
+        if (rawValue(section) == raw) {
+            return section;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DashboardSection> dashboardSectionFromPage(std::string_view page)
+{
+    if (page == "stats") {
+        return DashboardSection::report;
+    }
+    return dashboardSectionFromRaw(page);
+}
+
+std::string_view rawValue(DashboardSheet sheet)
+{
+    switch (sheet) {
+    case DashboardSheet::coffeeBreak:
+        return "coffeeBreak";
+    case DashboardSheet::strike:
+        return "strike";
+    case DashboardSheet::badges:
+        return "badges";
+    case DashboardSheet::certificate:
+        return "certificate";
+    case DashboardSheet::overtimeNotice:
+        return "overtimeNotice";
+    }
+    return "coffeeBreak";
+}
+
+std::optional<DashboardSheet> dashboardSheetFromRaw(std::string_view raw)
+{
+    for (const DashboardSheet sheet :
+         {DashboardSheet::coffeeBreak, DashboardSheet::strike, DashboardSheet::badges,
+          DashboardSheet::certificate, DashboardSheet::overtimeNotice}) {
+        if (rawValue(sheet) == raw) {
+            return sheet;
+        }
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+core::QuorinStatus DashboardModel::status() const
+{
+    if (needsAttention()) {
+        return core::QuorinStatus::Invalid;
+    }
+    return core::QuorinPolicy::status(schedule, activity.metrics(), now, calendar);
+}
+
+std::optional<OutsideChange> DashboardModel::homeChange() const
+{
+    for (const OutsideChange& change : outsideChanges) {
+        if (change.date > dismissedChangesBefore) {
+            return change;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace tarnwell::uimodel
