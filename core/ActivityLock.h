@@ -1,0 +1,34 @@
+#pragma once
+// The exclusive advisory lock on "activity.lock" that serialises every change to "activity.json"
+// between engine processes. Held from construction to destruction; the operating system releases
+// it when the process dies, so no stale lock can remain.
+
+#include "core/FileDescriptor.h"
+
+#include <chrono>
+#include <filesystem>
+
+namespace tarnwell::core {
+
+class ActivityLock
+{
+public:
+    static constexpr std::chrono::milliseconds defaultTimeout{2000};
+    static constexpr std::chrono::milliseconds retryInterval{20};
+
+    // Opens (creating it with 0666 before the umask) and locks `lockFile`. Retries every 20 ms
+    // while another process holds the lock, until `timeout` has passed on the monotonic clock.
+    // Throws EngineError: "OSError" "Could not open the activity lock"; "OSError" "Could not lock
+    // activity"; "TimeoutError" "Activity is busy".
+    explicit ActivityLock(const std::filesystem::path& lockFile,
+                          std::chrono::milliseconds timeout = defaultTimeout);
+    ActivityLock(const ActivityLock&) = delete;
+    ActivityLock& operator=(const ActivityLock&) = delete;
+    // Closing the descriptor releases the lock.
+    ~ActivityLock() = default;
+
+private:
+    FileDescriptor m_fd;
+};
+
+} // namespace tarnwell::core

@@ -1,0 +1,189 @@
+#include "core/Engine.h"
+
+#include "core/AtomicFile.h"
+#include "core/FileUtil.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace tarnwell::core {
+
+namespace {
+
+// Appends `value` in decimal, zero-padded to `width` digits.
+void appendPadded(std::string& out, long long value, int width)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value < 0 ? -value : value);
+    const auto length = static_cast<int>(result.ptr - digits);
+    if (value < 0) {
+        out.push_back('-');
+    }
+    out.append(static_cast<std::size_t>(std::max(0, width - length)), '0');
+    out.append(digits, result.ptr);
+}
+
+// The local fields of a moment and its microseconds within the second (truncated).
+struct LocalStamp
+{
+    LocalDateTime fields;
+    long long micros = 0;
+};
+
+LocalStamp localStamp(const Calendar& calendar, Moment moment)
+{
+    const auto sinceEpoch = moment.time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch - seconds).count();
+    return {calendar.localFields(static_cast<double>(seconds.count())), micros};
+}
+
+std::string dayKey(const CivilDate& date)
+{
+    std::string out;
+    out.reserve(10);
+    appendPadded(out, date.year, 4);
+    out.push_back('-');
+    appendPadded(out, date.month, 2);
+    out.push_back('-');
+    appendPadded(out, date.day, 2);
+    return out;
+}
+
+} // namespace
+
+bool TarnwellEngine::isEvent(std::string_view name)
+{
+    return std::find(events.begin(), events.end(), name) != events.end();
+}
+
+bool TarnwellEngine::isAgent(std::string_view name)
+{
+    return std::find(agents.begin(), agents.end(), name) != agents.end();
+}
+
+TarnwellEngine::TarnwellEngine(EngineContext engineContext) : context(std::move(engineContext)) {}
+
+JSONValue TarnwellEngine::readJSON(const std::filesystem::path& file) const
+{
+    std::optional<std::string> bytes = FileUtil::readWholeFile(file);
+    if (!bytes) {
+        throw EngineError::os("Could not read " + file.filename().string());
+    }
+    try {
+        return JSON::parse(*bytes);
+    } catch (const JSONParseError& error) {
+        throw EngineError(std::string(EngineError::jsonDecodeError), error.description());
+    }
+}
+
+JSONObject TarnwellEngine::readObject(const std::filesystem::path& file, const JSONObject& fallback) const
+{
+    if (!FileUtil::entryExists(file)) {
+        return fallback;
+    }
+    JSONValue value = readJSON(file);
+    if (JSONObject* object = value.objectValue()) {
+        return std::move(*object);
+    }
+    throw EngineError::value("Expected a JSON object");
+}
+
+void TarnwellEngine::makeDirectory(const std::filesystem::path& folder) const
+{
+    // The common case on the hook path: the folder is there. One stat.
+    struct stat st
+    {
+    };
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        return;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        return;
+    }
+    throw EngineError::os("Could not create " + folder.string());
+}
+
+void TarnwellEngine::atomicWrite(const std::filesystem::path& file, std::string_view bytes,
+                                 std::uint16_t mode) const
+{
+    makeDirectory(file.parent_path());
+    AtomicFile atomic(file);
+    atomic.write(bytes);
+    atomic.commit(mode);
+}
+
+void TarnwellEngine::atomicJSON(const std::filesystem::path& file, const JSONValue& value,
+                                std::uint16_t mode) const
+{
+    std::string text;
+    JSON::write(value, 0, NonASCII::escape, text);
+    text.push_back('\n');
+    atomicWrite(file, text, mode);
+}
+
+std::filesystem::path TarnwellEngine::setAsideActivity() const
+{
+    const std::filesystem::path from = activityFile();
+    std::filesystem::path to = context.root / ("activity.unreadable-" + stamp(context.now()) + ".json");
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        throw EngineError::os("Could not set aside activity.json");
+    }
+    return to;
+}
+
+std::string TarnwellEngine::stamp(Moment moment) const
+{
+    const LocalStamp local = localStamp(context.calendar, moment);
+    std::string out;
+    out.reserve(22);
+    appendPadded(out, local.fields.date.year, 4);
+    appendPadded(out, local.fields.date.month, 2);
+    appendPadded(out, local.fields.date.day, 2);
+    out.push_back('-');
+    appendPadded(out, local.fields.hour, 2);
+    appendPadded(out, local.fields.minute, 2);
+    appendPadded(out, local.fields.second, 2);
+    out.push_back('-');
+    appendPadded(out, local.micros, 6);
+    return out;
+}
+
+std::string TarnwellEngine::dayString(Moment moment) const
+{
+    return dayKey(localStamp(context.calendar, moment).fields.date);
+}
+
+std::string TarnwellEngine::dayString(double seconds) const
+{
+    return dayKey(context.calendar.localDate(seconds));
+}
+
+JSONObject TarnwellEngine::defaults()
+{
+    return JSONObject{
+        {"version", JSONValue(1)},
+        {"workingEnabled", JSONValue(true)},
+        {"start", JSONValue("09:00")},
+        {"end", JSONValue("22:00")},
+        {"days",
+         JSONValue(JSONValue::Array{JSONValue(1), JSONValue(2), JSONValue(3), JSONValue(4), JSONValue(5)})},
+        {"limitEnabled", JSONValue(true)},
+        {"dailyLimit", JSONValue(240)},
+        {"breaksEnabled", JSONValue(true)},
+        {"breakEvery", JSONValue(120)},
+        {"breakLength", JSONValue(15)},
+        {"paused", JSONValue(false)},
+        {"breakUntil", JSONValue(0)},
+        {"snoozeUntil", JSONValue(0)},
+        {"notifications", JSONValue(false)},
+    };
+}
+
+} // namespace tarnwell::core
