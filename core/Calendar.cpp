@@ -214,8 +214,12 @@ LocalDateTime Calendar::localFields(double epochSeconds) const
         return result;
     }
     // Beyond the C library's years: plain UTC fields, still well defined.
-    const std::int64_t days = floorDiv(t, secondsPerDay);
-    const std::int64_t rest = t - days * secondsPerDay;
+    std::int64_t days = t / secondsPerDay;
+    std::int64_t rest = t % secondsPerDay;
+    if (rest < 0) {
+        rest += secondsPerDay;
+        --days;
+    }
     result.date = CivilDate::fromDayNumber(days);
     result.hour = static_cast<int>(rest / 3600);
     result.minute = static_cast<int>(rest / 60 % 60);
