@@ -1,6 +1,7 @@
 # The two commands of the README: `make run` and `make test`. Everything else is CMake.
 BUILD_DIR ?= build
 FUZZ_DIR  ?= build-fuzz
+FUZZ_TIME ?= 30
 JOBS      ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ifeq ($(CI),true)
@@ -22,6 +23,17 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz
+
+# The JSON parser under libFuzzer with address and undefined-behaviour sanitizers, for FUZZ_TIME
+# seconds on a scratch copy of the committed seed corpus; any crash or report fails the target.
+fuzz:
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -G Ninja -DTW_FUZZ=ON -DTW_TESTS=OFF -DTW_BENCH=OFF
+	cmake --build $(FUZZ_DIR) --target json_parse_fuzzer -j $(JOBS)
+	rm -rf $(FUZZ_DIR)/corpus/json && mkdir -p $(FUZZ_DIR)/corpus/json $(FUZZ_DIR)/artifacts
+	cp fuzz/corpus/json/* $(FUZZ_DIR)/corpus/json/
+	$(FUZZ_DIR)/fuzz/json_parse_fuzzer -max_total_time=$(FUZZ_TIME) -timeout=10 -dict=fuzz/json.dict \
+	  -artifact_prefix=$(FUZZ_DIR)/artifacts/ -print_final_stats=1 $(FUZZ_DIR)/corpus/json
 
 run: build
 	$(BUILD_DIR)/engine/tarnwell

@@ -39,8 +39,8 @@ public:
     void remove(std::string_view key);
 
     [[nodiscard]] bool contains(std::string_view key) const { return get(key) != nullptr; }
-    [[nodiscard]] std::size_t size() const { return m_members.size(); }
-    [[nodiscard]] bool empty() const { return m_members.empty(); }
+    [[nodiscard]] std::size_t size() const;
+    [[nodiscard]] bool empty() const;
     [[nodiscard]] std::vector<std::string> keys() const;
 
     // The value under key when it is an object, else nullptr.
@@ -48,10 +48,10 @@ public:
     // The value under key as a double when it is a number (int converted), else fallback.
     [[nodiscard]] double number(std::string_view key, double fallback) const;
 
-    [[nodiscard]] const_iterator begin() const { return m_members.begin(); }
-    [[nodiscard]] const_iterator end() const { return m_members.end(); }
-    [[nodiscard]] iterator begin() { return m_members.begin(); }
-    [[nodiscard]] iterator end() { return m_members.end(); }
+    [[nodiscard]] const_iterator begin() const;
+    [[nodiscard]] const_iterator end() const;
+    [[nodiscard]] iterator begin();
+    [[nodiscard]] iterator end();
 
     // Same keys with equal values; key order is not compared.
     friend bool operator==(const JSONObject& a, const JSONObject& b);
@@ -112,6 +112,14 @@ public:
 private:
     std::variant<bool, std::int64_t, double, std::string, Array, JSONObject, std::monostate> m_value;
 };
+
+// Defined here because the member type needs JSONValue complete (clang checks this eagerly).
+inline std::size_t JSONObject::size() const { return m_members.size(); }
+inline bool JSONObject::empty() const { return m_members.empty(); }
+inline JSONObject::const_iterator JSONObject::begin() const { return m_members.begin(); }
+inline JSONObject::const_iterator JSONObject::end() const { return m_members.end(); }
+inline JSONObject::iterator JSONObject::begin() { return m_members.begin(); }
+inline JSONObject::iterator JSONObject::end() { return m_members.end(); }
 
 // A parse failure: "<reason>: char <byte offset>".
 class JSONParseError : public std::runtime_error {
