@@ -162,6 +162,9 @@ TEST(Calendar, InstantResolvesGapsForwardAndRepeatsToTheFirst)
         {"Australia/Lord_Howe", {2026, 10, 4}, 2, 30, 1791041400},
         {"Australia/Lord_Howe", {2026, 4, 5}, 1, 45, 1775313900},
         {"Australia/Lord_Howe", {2026, 4, 5}, 2, 0, 1775316600},
+        // Samoa skipped the whole of 2011-12-30: any time that day gives midnight of the 31st.
+        {"Pacific/Apia", {2011, 12, 30}, 12, 0, 1325239200},
+        {"Pacific/Apia", {2011, 12, 29}, 23, 59, 1325239140},
         {"UTC", {2026, 12, 17}, 4, 13, 1797480780},
     };
     for (const auto& c : cases) {
