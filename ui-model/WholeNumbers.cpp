@@ -1,0 +1,39 @@
+#include "ui-model/WholeNumbers.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tarnwell::uimodel {
+
+namespace {
+
+// `whole` has no fraction (or is not finite); clamp it into the 64-bit range.
+std::int64_t saturated(double whole)
+{
+    if (std::isnan(whole)) {
+        return 0;
+    }
+    // 2^63 is exactly representable; anything at or above it is out of range.
+    if (whole >= 9223372036854775808.0) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    if (whole < -9223372036854775808.0) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
+    return static_cast<std::int64_t>(whole);
+}
+
+} // namespace
+
+std::int64_t roundedHalfAwayFromZero(double value)
+{
+    // std::round rounds halves away from zero and leaves NaN and infinities as they are.
+    return saturated(std::round(value));
+}
+
+std::int64_t fractionDropped(double value)
+{
+    return saturated(std::trunc(value));
+}
+
+} // namespace tarnwell::uimodel
