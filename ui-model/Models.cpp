@@ -446,24 +446,4 @@ std::optional<DashboardSheet> dashboardSheetFromRaw(std::string_view raw)
     return std::nullopt;
 }
 
-// ---------------------------------------------------------------------------------------------
-
-core::QuorinStatus DashboardModel::status() const
-{
-    if (needsAttention()) {
-        return core::QuorinStatus::Invalid;
-    }
-    return core::QuorinPolicy::status(schedule, activity.metrics(), now, calendar);
-}
-
-std::optional<OutsideChange> DashboardModel::homeChange() const
-{
-    for (const OutsideChange& change : outsideChanges) {
-        if (change.date > dismissedChangesBefore) {
-            return change;
-        }
-    }
-    return std::nullopt;
-}
-
 } // namespace tarnwell::uimodel

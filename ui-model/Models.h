@@ -329,24 +329,24 @@ private:
 // operation; an entry left unset does nothing. Called on the main thread only.
 struct DashboardActions
 {
-    DashboardAction<const core::QuorinSchedule&> saveSchedule;
-    DashboardAction<> togglePause;
-    DashboardAction<> startBreak;
-    DashboardAction<> endBreak;
-    DashboardAction<> snooze;
-    DashboardAction<int> overtime; // minutes; 0 ends the running pass
+    DashboardAction<const core::QuorinSchedule&> saveSchedule{};
+    DashboardAction<> togglePause{};
+    DashboardAction<> startBreak{};
+    DashboardAction<> endBreak{};
+    DashboardAction<> snooze{};
+    DashboardAction<int> overtime{}; // minutes; 0 ends the running pass
     // The engine command and the agents' raw values.
-    DashboardAction<const std::string&, const std::vector<std::string>&> integration;
-    DashboardAction<bool> finishSetup; // skipped
-    DashboardAction<bool> setLaunchAtLogin;
-    DashboardAction<> openLoginItems;
-    DashboardAction<> revealData;
-    DashboardAction<> dismissChanges;
-    DashboardAction<AgentID> dismissMigrationNotice;
-    DashboardAction<> checkForUpdates;
-    DashboardAction<bool> setAutomaticUpdateChecks;
-    DashboardAction<bool> setAutomaticUpdateDownloads;
-    DashboardAction<> uninstall;
+    DashboardAction<const std::string&, const std::vector<std::string>&> integration{};
+    DashboardAction<bool> finishSetup{}; // skipped
+    DashboardAction<bool> setLaunchAtLogin{};
+    DashboardAction<> openLoginItems{};
+    DashboardAction<> revealData{};
+    DashboardAction<> dismissChanges{};
+    DashboardAction<AgentID> dismissMigrationNotice{};
+    DashboardAction<> checkForUpdates{};
+    DashboardAction<bool> setAutomaticUpdateChecks{};
+    DashboardAction<bool> setAutomaticUpdateDownloads{};
+    DashboardAction<> uninstall{};
 };
 
 } // namespace tarnwell::uimodel
