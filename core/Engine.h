@@ -10,10 +10,14 @@
 #include "core/EngineContext.h"
 #include "core/EngineError.h"
 #include "core/JSONValue.h"
+#include "core/QuorinPolicy.h"
+#include "core/QuorinSchedule.h"
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -85,8 +89,72 @@ public:
     // A new object on every call.
     [[nodiscard]] static JSONObject defaults();
 
-    // ---- Validation and roll-over, the event check, overtime and reset ----------------------
-    // (declared below by their own part of the engine)
+    // ---- Validation and roll-over -----------------------------------------------------------
+
+    // Lays the settings read from "state.json" over `defaults()` (unknown keys dropped, the 14
+    // keys in their default order) and checks them. Returns the schedule and the merged object.
+    // Throws "ValueError" naming the first bad value ("Invalid dailyLimit", "Invalid working
+    // days", "Unsupported settings version", ...).
+    [[nodiscard]] static std::pair<QuorinSchedule, JSONObject> validateState(const JSONObject& object);
+    // Checks the shape of an activity object; absent keys pass. Throws "ValueError" naming the
+    // first bad value ("Invalid minutes", "Invalid isoformat string", "Invalid agent events", ...).
+    static void validateActivity(const JSONObject& object);
+    // Whether `text` is a day key "YYYY-MM-DD" of a real Gregorian date (the one strict test).
+    [[nodiscard]] static bool isDay(std::string_view text);
+    // Validates the activity and moves it to the activity day of `now`: rolls a past day (or one
+    // more than one civil day ahead, which is stale) into the 60-day histories, settles a break
+    // that has ended and applies the idle reset. Throws what validateActivity throws.
+    [[nodiscard]] JSONObject normalize(const JSONObject& activity, Moment now, const QuorinSchedule& state,
+                                       const JSONObject& stateObject) const;
+
+    // ---- Event check ------------------------------------------------------------------------
+
+    // What the doctor shows: the merged settings, the normalized activity, and the message a
+    // check would give at that moment without counting the gap since the last check.
+    struct Snapshot
+    {
+        JSONObject state;
+        JSONObject activity;
+        std::optional<std::string> reason;
+    };
+
+    // The policy check of one agent event, under the activity lock: counts agent time, decides,
+    // records the check in "activity.json" and returns the block message (absent when allowed).
+    // An agent outside `agents` or an event outside `events` is refused ("ValueError") before
+    // anything is locked or written. `now` absent: context.now(). Throws EngineError.
+    std::optional<std::string> check(std::string_view agent, std::optional<std::string_view> event,
+                                     std::optional<Moment> now = std::nullopt) const;
+    // The same data read without lock or write. Throws EngineError.
+    [[nodiscard]] Snapshot snapshot(std::optional<Moment> now = std::nullopt) const;
+    // The day key of the activity day `moment` belongs to under `schedule`.
+    [[nodiscard]] std::string activityDay(Moment moment, const QuorinSchedule& schedule) const;
+    // The policy's decision on a normalized activity's "minutes", "sessionMinutes" and
+    // "overtimeUntil".
+    [[nodiscard]] PolicyDecision evaluate(const QuorinSchedule& schedule, const JSONObject& activity,
+                                          Moment now) const;
+    // "state.json" (missing: the defaults) through validateState.
+    [[nodiscard]] std::pair<QuorinSchedule, JSONObject> loadState() const;
+
+    // ---- Overtime and reset -----------------------------------------------------------------
+
+    // A refused overtime request; `description` is the text shown.
+    class OvertimeRefused : public std::exception
+    {
+    public:
+        explicit OvertimeRefused(std::string text) : description(std::move(text)) {}
+        [[nodiscard]] const char* what() const noexcept override { return description.c_str(); }
+        std::string description;
+    };
+
+    // Starts an overtime pass of `minutes` (at most maxOvertimePasses a day, never extending a
+    // running one), or ends the running pass when `minutes` < 1. Returns the activity as written.
+    // Throws OvertimeRefused for the two refusals, EngineError "Invalid overtime minutes" for a
+    // pass the activity file could not hold, and EngineError for every other failure; nothing is
+    // written then.
+    JSONObject grantOvertime(std::int64_t minutes, std::optional<Moment> now = std::nullopt) const;
+    // Sets an unreadable "activity.json" aside so counting can start again. Refuses a readable
+    // file ("ValueError" "Activity is readable, so it was not reset."); no file: nothing to do.
+    void resetActivity() const;
 };
 
 } // namespace tarnwell::core
