@@ -1,5 +1,7 @@
 #include "ui-model/Badge.h"
 
+#include "ui-model/WholeNumbers.h"
+
 #include <algorithm>
 #include <map>
 
@@ -18,7 +20,7 @@ const std::array<std::pair<std::string_view, std::string_view>, 8> Badge::catalo
 
 std::string Badge::art() const
 {
-    return "pin-" + std::to_string(id + 1);
+    return "pin-" + decimal(id + 1);
 }
 
 std::vector<Badge> Badge::all(const DashboardModel& model)

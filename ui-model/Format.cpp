@@ -12,13 +12,6 @@ namespace tarnwell::uimodel::Format {
 
 namespace {
 
-std::string decimal(std::int64_t value)
-{
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 std::string twoDigits(int value)
 {
     std::string text = decimal(value);

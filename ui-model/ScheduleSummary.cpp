@@ -55,7 +55,7 @@ ScheduleSummary::ScheduleSummary(const core::QuorinSchedule& schedule, const Loc
     m_rows.push_back(
         {"Daily limit", schedule.limitEnabled ? Format::minutes(schedule.dailyLimit) : "No limit"});
     m_rows.push_back({"Breaks", schedule.breaksEnabled
-                                    ? std::to_string(fractionDropped(schedule.breakLength)) + " min every " +
+                                    ? decimal(fractionDropped(schedule.breakLength)) + " min every " +
                                           Format::minutes(schedule.breakEvery)
                                     : "Off"});
 }

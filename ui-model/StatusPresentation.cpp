@@ -44,7 +44,7 @@ std::string StatusAction::title() const
 {
     switch (m_kind) {
     case Kind::startBreak:
-        return "Start " + std::to_string(m_minutes) + "-min break";
+        return "Start " + decimal(m_minutes) + "-min break";
     case Kind::resume:
         return "Resume agents";
     case Kind::pause:

@@ -1,6 +1,7 @@
 #include "ui-model/WeeklyReport.h"
 
 #include "ui-model/SortedJSON.h"
+#include "ui-model/WholeNumbers.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +16,7 @@ constexpr std::array<std::string_view, 7> dayNames{"Mon", "Tue", "Wed", "Thu", "
 
 std::string padded(std::int64_t value, std::size_t width)
 {
-    std::string text = std::to_string(value);
+    std::string text = decimal(value);
     if (text.size() < width) {
         text.insert(0, width - text.size(), '0');
     }

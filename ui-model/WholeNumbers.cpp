@@ -1,5 +1,6 @@
 #include "ui-model/WholeNumbers.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -34,6 +35,13 @@ std::int64_t roundedHalfAwayFromZero(double value)
 std::int64_t fractionDropped(double value)
 {
     return saturated(std::trunc(value));
+}
+
+std::string decimal(std::int64_t value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
 }
 
 } // namespace tarnwell::uimodel

@@ -4,6 +4,7 @@
 // stop the dashboard.
 
 #include <cstdint>
+#include <string>
 
 namespace tarnwell::uimodel {
 
@@ -11,5 +12,7 @@ namespace tarnwell::uimodel {
 [[nodiscard]] std::int64_t roundedHalfAwayFromZero(double value);
 // The fraction dropped (toward zero): 10.9 gives 10, -10.9 gives -10.
 [[nodiscard]] std::int64_t fractionDropped(double value);
+// Plain ASCII decimal, a minus sign for negatives, no grouping, whatever the C locale.
+[[nodiscard]] std::string decimal(std::int64_t value);
 
 } // namespace tarnwell::uimodel
