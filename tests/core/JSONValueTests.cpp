@@ -357,6 +357,9 @@ TEST(JSONValueTest, Equality)
         {JSONValue(false), JSONValue(nullptr), false},
         {JSONValue(1), JSONValue::number(1.0), true},
         {JSONValue(2), JSONValue::number(2.5), false},
+        // Two integers compare exactly, even where doubles could not tell them apart.
+        {JSON::parse("9007199254740993"), JSON::parse("9007199254740992"), false},
+        {JSON::parse("9007199254740993"), JSON::parse("9007199254740992.0"), true},
         {JSONValue::number(0.0), JSONValue::number(-0.0), true},
         {nan, nan, false},
         {JSONValue(nullptr), JSONValue(nullptr), true},
