@@ -1,0 +1,241 @@
+#include "integration/AgentHooks.h"
+
+#include "core/Shell.h"
+#include "integration/PathNames.h"
+
+#include <algorithm>
+
+namespace tarnwell::integration {
+
+using core::JSONObject;
+using core::JSONValue;
+
+namespace {
+
+constexpr std::string_view homeAssignment = "TARNWELL_HOME=";
+
+bool tailIsOwn(const std::vector<std::string>& words, std::size_t from, std::string_view agent)
+{
+    const std::size_t count = words.size() - std::min(from, words.size());
+    if (count != 3 && count != 5)
+        return false;
+    if (words[from] != "hook" || words[from + 1] != "--agent" || words[from + 2] != agent)
+        return false;
+    if (count == 3)
+        return true;
+    return words[from + 3] == "--event" && AgentHooks::isEvent(words[from + 4]);
+}
+
+bool isHandlerList(const JSONValue* value)
+{
+    const auto* handlers = value ? value->arrayValue() : nullptr;
+    if (!handlers)
+        return false;
+    return std::all_of(handlers->begin(), handlers->end(), [](const JSONValue& h) { return h.isObject(); });
+}
+
+} // namespace
+
+const std::vector<std::string>& AgentHooks::events()
+{
+    static const std::vector<std::string> list{"UserPromptSubmit", "PreToolUse"};
+    return list;
+}
+
+const std::vector<std::string>& AgentHooks::agents()
+{
+    static const std::vector<std::string> list{"claude", "codex"};
+    return list;
+}
+
+bool AgentHooks::isEvent(std::string_view event)
+{
+    const auto& list = events();
+    return std::find(list.begin(), list.end(), event) != list.end();
+}
+
+bool AgentHooks::isAgent(std::string_view agent)
+{
+    const auto& list = agents();
+    return std::find(list.begin(), list.end(), agent) != list.end();
+}
+
+std::string AgentHooks::settingsFileName(std::string_view agent)
+{
+    return isCodex(agent) ? "hooks.json" : "settings.json";
+}
+
+std::string AgentHooks::settingsPath(std::string_view agent, const std::string& home,
+                                     const core::Environment& environment)
+{
+    const char* variable = isCodex(agent) ? "CODEX_HOME" : "CLAUDE_CONFIG_DIR";
+    const auto found = environment.find(variable);
+    std::string folder;
+    if (found != environment.end() && !found->second.empty())
+        folder = found->second;
+    else
+        folder = PathNames::appending(home, isCodex(agent) ? ".codex" : ".claude");
+    return PathNames::appending(folder, settingsFileName(agent));
+}
+
+std::optional<std::string> AgentHooks::validate(const JSONObject& settings, HookData& data)
+{
+    static const std::string notObject = "Hooks must be an object; repair the agent settings and scan again.";
+    static const std::string badShape = "Hooks have an unsupported shape; no changes were made.";
+    JSONObject hooks;
+    if (const auto* value = settings.get("hooks")) {
+        const auto* object = value->objectValue();
+        if (!object)
+            return notObject;
+        hooks = *object;
+    }
+    for (const auto& event : events()) {
+        const auto* value = hooks.get(event);
+        if (!value)
+            continue;
+        const auto* entries = value->arrayValue();
+        if (!entries)
+            return badShape;
+        for (const auto& entry : *entries) {
+            const auto* object = entry.objectValue();
+            if (!object || !isHandlerList(object->get("hooks")))
+                return badShape;
+        }
+    }
+    data.settings = settings;
+    data.hooks = std::move(hooks);
+    return std::nullopt;
+}
+
+std::string AgentHooks::hookCommand(std::string_view agent, std::string_view event,
+                                    const std::string& resolvedRoot, const std::string& enginePath)
+{
+    return core::Shell::join({"env", std::string(homeAssignment) + resolvedRoot, enginePath, "hook",
+                              "--agent", std::string(agent), "--event", std::string(event)});
+}
+
+JSONObject AgentHooks::policyHandler(const std::string& command)
+{
+    return JSONObject{
+        {"type", JSONValue("command")}, {"command", JSONValue(command)}, {"timeout", JSONValue(10)}};
+}
+
+JSONObject AgentHooks::entry(std::string_view event, JSONObject handler)
+{
+    JSONObject result{{"hooks", JSONValue(JSONValue::Array{JSONValue(std::move(handler))})}};
+    if (event == "PreToolUse")
+        result.set("matcher", JSONValue("*"));
+    return result;
+}
+
+std::optional<std::vector<std::string>> AgentHooks::words(const std::string& command)
+{
+    try {
+        return core::Shell::split(command);
+    } catch (const core::Shell::SplitError&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<std::string> AgentHooks::droppingEnvironment(std::vector<std::string> list)
+{
+    if (list.size() >= 2 && list[0] == "env" && list[1].rfind(homeAssignment, 0) == 0)
+        list.erase(list.begin(), list.begin() + 2);
+    return list;
+}
+
+bool AgentHooks::ownHook(const JSONValue& handler, std::string_view agent)
+{
+    const auto* object = handler.objectValue();
+    if (!object)
+        return false;
+    const auto* type = object->get("type");
+    const auto* command = object->get("command");
+    if (!type || !type->stringValue() || *type->stringValue() != "command" || !command ||
+        !command->stringValue())
+        return false;
+    auto split = words(*command->stringValue());
+    if (!split)
+        return false;
+    auto list = droppingEnvironment(std::move(*split));
+    if (!list.empty() && PathNames::lastComponent(list[0]) == "tarnwell")
+        return tailIsOwn(list, 1, agent);
+    if (list.size() >= 3 && list[1] == "-I" && list[2] == "-B")
+        list.erase(list.begin() + 1, list.begin() + 3);
+    if (list.size() >= 2 && PathNames::lastComponent(list[1]) == "tarnwell.py")
+        return tailIsOwn(list, 2, agent);
+    return false;
+}
+
+JSONObject AgentHooks::rewrite(const HookData& data, std::string_view agent, HookChange change,
+                               const std::map<std::string, JSONObject>& handlers)
+{
+    JSONObject settings = data.settings;
+    JSONObject hooks = data.hooks;
+    for (const auto& event : events()) {
+        JSONValue::Array kept;
+        if (const auto* value = hooks.get(event); value && value->arrayValue()) {
+            for (const auto& item : *value->arrayValue()) {
+                JSONObject entryObject = *item.objectValue();
+                JSONValue::Array remaining;
+                for (const auto& handler : *entryObject.get("hooks")->arrayValue()) {
+                    if (!ownHook(handler, agent))
+                        remaining.push_back(handler);
+                }
+                if (remaining.empty())
+                    continue;
+                entryObject.set("hooks", JSONValue(std::move(remaining)));
+                kept.emplace_back(std::move(entryObject));
+            }
+        }
+        if (change == HookChange::connect)
+            kept.emplace_back(entry(event, handlers.at(event)));
+        if (!kept.empty())
+            hooks.set(event, JSONValue(std::move(kept)));
+        else
+            hooks.remove(event);
+    }
+    const bool hooksEmpty = hooks.empty();
+    settings.set("hooks", JSONValue(std::move(hooks)));
+    if (hooksEmpty) {
+        const auto* original = data.settings.get("hooks");
+        const bool wasEmptyObject = original && original->objectValue() && original->objectValue()->empty();
+        if (!wasEmptyObject)
+            settings.remove("hooks");
+    }
+    return settings;
+}
+
+std::string AgentHooks::launcherScript(const std::string& resolvedRoot, const std::string& enginePath)
+{
+    return "#!/bin/sh\nexec " +
+           core::Shell::join({"env", std::string(homeAssignment) + resolvedRoot, enginePath}) + " \"$@\"\n";
+}
+
+std::string AgentHooks::backupPrefix(const std::string& settingsPath)
+{
+    std::string name = PathNames::lastComponent(settingsPath);
+    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot != 0)
+        name.erase(dot);
+    return name + ".tarnwell-backup-";
+}
+
+std::optional<std::string> AgentHooks::dataFolderProblem(std::string_view resolvedRoot)
+{
+    bool bad = false;
+    for (std::size_t i = 0; i < resolvedRoot.size() && !bad; ++i) {
+        const auto byte = static_cast<unsigned char>(resolvedRoot[i]);
+        // C0 controls, DEL, and the C1 controls U+0080...U+009F (UTF-8 C2 80...C2 9F).
+        bad = byte == '=' || byte < 0x20 || byte == 0x7F ||
+              (byte == 0xC2 && i + 1 < resolvedRoot.size() &&
+               static_cast<unsigned char>(resolvedRoot[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(resolvedRoot[i + 1]) <= 0x9F);
+    }
+    if (!bad)
+        return std::nullopt;
+    return std::string(
+        "The Tarnwell data folder path can’t contain “=” or control characters. Choose another "
+        "folder.");
+}
+
+} // namespace tarnwell::integration

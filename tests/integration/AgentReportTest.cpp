@@ -1,0 +1,219 @@
+#include "EngineAgentsFixture.h"
+#include "integration/AgentDiagnostics.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace tarnwell::integration;
+using namespace tarnwell::integration::testing;
+using tarnwell::core::EngineError;
+using tarnwell::core::JSONObject;
+using tarnwell::core::JSONValue;
+namespace JSON = tarnwell::core::JSON;
+
+namespace {
+
+using AgentReport = AgentWorld;
+
+JSONObject object(const std::string& text)
+{
+    return *JSON::parse(text).objectValue();
+}
+
+// Replaces the first occurrence of from in the file.
+void edit(const std::string& path, const std::string& from, const std::string& to)
+{
+    std::string text = readText(path);
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    writeText(path, text);
+}
+
+} // namespace
+
+TEST_F(AgentReport, FlagsFollowTheHooksInTheSettings)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(AgentReport&)> change;
+        bool installed, pre, runtimeMissing, hooksChanged, engineOutdated, otherHome;
+    };
+    const Case cases[] = {
+        {"both current", [](AgentReport&) {}, true, true, false, false, false, false},
+        {"engine copy deleted", [](AgentReport& t) { fs::remove_all(t.root + "/runtime"); }, false, true,
+         true, false, false, false},
+        {"timeout edited",
+         [](AgentReport& t) {
+             edit(t.claudeSettings(), "10\n          }\n        ],\n        \"matcher\"",
+                  "20\n          }\n        ],\n        \"matcher\"");
+         },
+         false, false, false, true, false, false},
+        {"matcher names one tool",
+         [](AgentReport& t) { edit(t.claudeSettings(), "\"matcher\": \"*\"", "\"matcher\": \"Bash\""); },
+         false, false, false, true, false, false},
+        {"empty matcher is plain",
+         [](AgentReport& t) { edit(t.claudeSettings(), "\"matcher\": \"*\"", "\"matcher\": \"\""); }, true,
+         true, false, false, false, false},
+        {"entry with a description",
+         [](AgentReport& t) {
+             edit(t.claudeSettings(), "\"matcher\": \"*\"", "\"matcher\": \"*\", \"description\": \"x\"");
+         },
+         false, false, false, true, false, false},
+        {"hook of another data folder",
+         [](AgentReport& t) {
+             edit(t.claudeSettings(),
+                  "TARNWELL_HOME=" + t.resolvedRoot() + " " + t.resolvedRoot() +
+                      "/runtime/current/tarnwell hook --agent claude --event PreToolUse",
+                  "TARNWELL_HOME=/elsewhere /elsewhere/runtime/x/tarnwell hook --agent claude --event "
+                  "PreToolUse");
+         },
+         false, false, false, true, false, true},
+        {"older script form only",
+         [](AgentReport& t) {
+             writeText(
+                 t.claudeSettings(),
+                 R"({"hooks": {"UserPromptSubmit": [{"hooks": [{"type": "command", "command": "python3 -I -B /x/tarnwell.py hook --agent claude"}]}]}})");
+         },
+         false, false, false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home + "/.claude");
+        fs::remove_all(root);
+        agents().installAgent("claude", HookChange::connect);
+        c.change(*this);
+        const auto report = agents().agentDiagnostics("claude", JSONObject{}, Probe::skip);
+        EXPECT_FALSE(report.contains("error")) << JSON::format(JSONValue(report));
+        EXPECT_EQ(*report.get("installed"), JSONValue(c.installed));
+        EXPECT_EQ(*report.object("hookEvents")->get("PreToolUse"), JSONValue(c.pre));
+        EXPECT_EQ(*report.get("runtimeMissing"), JSONValue(c.runtimeMissing));
+        EXPECT_EQ(*report.get("hooksChanged"), JSONValue(c.hooksChanged));
+        EXPECT_EQ(*report.get("engineOutdated"), JSONValue(c.engineOutdated));
+        EXPECT_EQ(*report.get("otherHome"), JSONValue(c.otherHome));
+    }
+}
+
+TEST_F(AgentReport, FullReportKeyOrderAndTimes)
+{
+    agents().installAgent("codex", HookChange::connect);
+    fs::create_directories(home + "/.claude");
+    const auto activity = object(R"({
+      "agentEvents": {"codex": {"UserPromptSubmit": 5, "PreToolUse": 5.0}},
+      "agentAllowedEvents": {"codex": {"UserPromptSubmit": 3.5, "PreToolUse": "x"}}
+    })");
+    const auto report = agents().agentDiagnostics("codex", activity, Probe::skip);
+    EXPECT_EQ(JSON::format(JSONValue(report)), R"({
+  "detected": true,
+  "executable": null,
+  "settingsPath": ")" + codexHooks() + R"(",
+  "configuredAt": 1800000000.0,
+  "installed": true,
+  "hookEvents": {
+    "UserPromptSubmit": true,
+    "PreToolUse": true
+  },
+  "receivedEvents": {
+    "UserPromptSubmit": 5,
+    "PreToolUse": 5.0
+  },
+  "runtimeMissing": false,
+  "hooksChanged": false,
+  "engineOutdated": false,
+  "otherHome": false,
+  "lastCheckAt": 5,
+  "lastAllowedAt": 3.5
+})");
+
+    const auto claude = agents().agentDiagnostics("claude", activity, Probe::skip);
+    EXPECT_EQ(*claude.get("detected"), JSONValue(true)); // the ~/.claude folder exists
+    EXPECT_EQ(*claude.get("configuredAt"), JSONValue(0));
+    EXPECT_EQ(*claude.get("lastCheckAt"), JSONValue(0));
+    EXPECT_EQ(*claude.object("hookEvents"), object(R"({"UserPromptSubmit": false, "PreToolUse": false})"));
+}
+
+TEST_F(AgentReport, UnreadableSettingsEndTheReportWithAnError)
+{
+    writeText(claudeSettings(), R"({"hooks": [], "disableAllHooks": true})");
+    const auto report = agents().agentDiagnostics("claude", JSONObject{}, Probe::skip);
+    EXPECT_EQ(report.keys(),
+              (std::vector<std::string>{"detected", "executable", "settingsPath", "configuredAt", "installed",
+                                        "hookEvents", "receivedEvents", "error"}));
+    EXPECT_EQ(
+        *report.get("error"),
+        JSONValue("Could not read settings.json: Hooks must be an object; repair the agent settings and scan "
+                  "again."));
+
+    // No engine id: the scan stops at the first expected handler, after the switches were read.
+    writeText(claudeSettings(), R"({"disableAllHooks": true})");
+    agents().runtime().recordConnection("claude", EngineRuntime::Record::connected);
+    engineBinary = scratch() + "/gone/tarnwell";
+    rebuild();
+    const auto missing = agents().agentDiagnostics("claude", JSONObject{}, Probe::skip);
+    EXPECT_EQ(*missing.get("configuredAt"), JSONValue(1800000000.0));
+    EXPECT_EQ(*missing.get("hooksEnabled"), JSONValue(false));
+    EXPECT_EQ(*missing.get("error"),
+              JSONValue("Could not read settings.json: The policy engine is missing. Reinstall Tarnwell."));
+}
+
+TEST_F(AgentReport, ManagedSwitchesComeFirst)
+{
+    writeText(managed, R"({"allowManagedHooksOnly": true})");
+    writeText(claudeSettings(), R"({"disableAllHooks": true})");
+    auto report = agents().agentDiagnostics("claude", JSONObject{}, Probe::skip);
+    EXPECT_EQ(*report.get("hooksDisabledReason"),
+              JSONValue("Your organization’s managed Claude Code settings only allow managed hooks."));
+    writeText(managed, "{broken");
+    report = agents().agentDiagnostics("claude", JSONObject{}, Probe::skip);
+    EXPECT_EQ(
+        *report.get("hooksDisabledReason"),
+        JSONValue("Hooks are turned off in Claude Code (disableAllHooks). Turn hooks back on, restart Claude "
+                  "Code, and scan again."));
+    writeText(claudeSettings(), R"({"disableAllHooks": "yes"})");
+    report = agents().agentDiagnostics("claude", JSONObject{}, Probe::skip);
+    EXPECT_FALSE(report.contains("hooksEnabled"));
+    // Codex reports never carry Claude Code's switches.
+    writeText(managed, R"({"disableAllHooks": true})");
+    EXPECT_FALSE(
+        agents().agentDiagnostics("codex", JSONObject{}, Probe::skip).contains("hooksDisabledReason"));
+}
+
+TEST(AgentDiagnosticsRules, LatestTimeConsidersNumbersOnly)
+{
+    const auto times = object(R"({"a": 4, "b": 4.0, "c": "9", "d": 2})");
+    EXPECT_EQ(JSON::format(AgentDiagnostics::latestTime(&times)), "4");
+    const auto words = object(R"({"a": "x"})");
+    EXPECT_EQ(JSON::format(AgentDiagnostics::latestTime(&words)), "0");
+    EXPECT_EQ(JSON::format(AgentDiagnostics::latestTime(nullptr)), "0");
+}
+
+TEST_F(AgentReport, DiscoveryFindsFakeAgentsOnPath)
+{
+    // Real probes through the engine's child-process runner, with small scripts as agents.
+    const std::string bin = scratch() + "/bin";
+    writeText(bin + "/claude", "#!/bin/sh\necho '  2.1.349 (Claude Code)'\n", fs::perms::owner_all);
+    writeText(bin + "/codex",
+              "#!/bin/sh\nif [ \"$1\" = features ]; then printf 'hooks  stable  true\\n'; exit 0; fi\n"
+              "case \":$PATH:\" in *\":" +
+                  bin + ":\"*) echo 'codex-cli 0.177.3';; *) exit 9;; esac\n",
+              fs::perms::owner_all);
+    environment["PATH"] = "relative:" + bin + ":/usr/bin:/bin";
+    rebuild();
+    // Without a locate override the lookup uses PATH.
+    auto context = engine().context;
+    context.locate = nullptr;
+    tarnwell::core::TarnwellEngine plain(context);
+    EngineAgents found(plain);
+    EXPECT_EQ(found.executablePath("claude"), bin + "/claude");
+    const auto claude = found.agentDiagnostics("claude", JSONObject{}, Probe::run);
+    EXPECT_EQ(*claude.get("version"), JSONValue("2.1.349 (Claude Code)"));
+    EXPECT_EQ(*claude.get("executableUsable"), JSONValue(true));
+    const auto codex = found.agentDiagnostics("codex", JSONObject{}, Probe::run);
+    EXPECT_EQ(*codex.get("version"), JSONValue("codex-cli 0.177.3"));
+    EXPECT_EQ(*codex.get("hooksEnabled"), JSONValue(true));
+
+    // locate answering nothing hides an agent that is on PATH.
+    EXPECT_EQ(agents().executablePath("claude"), std::nullopt);
+    EXPECT_EQ(*agents().agentDiagnostics("claude", JSONObject{}, Probe::run).get("executable"), JSONValue());
+}
