@@ -1,0 +1,530 @@
+// The engine's data files: reading with a fallback, folders, atomic replacement, the activity
+// lock across processes, time stamps, the default settings and the context's environment table.
+
+#include "core/AtomicFile.h"
+#include "core/Engine.h"
+#include "core/FileUtil.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace tarnwell::core;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A fresh data folder per test, kept (and named in the output) when the test fails.
+class DataFolder : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tarnwell-engine-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        m_engine = std::make_unique<TarnwellEngine>(EngineContext(m_root / "data", m_root, {}, "/bin/true"));
+    }
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            std::printf("data folder kept: %s\n", m_root.c_str());
+            return;
+        }
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+
+    TarnwellEngine& engine() { return *m_engine; }
+    fs::path data() const { return m_root / "data"; }
+
+    static void writeFile(const fs::path& path, std::string_view bytes)
+    {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string readFile(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static std::vector<std::string> names(const fs::path& folder)
+    {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            out.push_back(entry.path().filename().string());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    fs::path m_root;
+    std::unique_ptr<TarnwellEngine> m_engine;
+};
+
+template <typename Body> void expectEngineError(Body&& body, std::string_view kind, std::string_view message)
+{
+    try {
+        body();
+        ADD_FAILURE() << "no error; expected " << kind << " " << message;
+    } catch (const EngineError& error) {
+        EXPECT_EQ(error.kind(), kind);
+        EXPECT_EQ(error.message(), message);
+    }
+}
+
+mode_t modeOf(const fs::path& path)
+{
+    struct stat st
+    {
+    };
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(EngineError, DescriptionIsTheMessageAlone)
+{
+    const EngineError error = EngineError::os("Could not read state.json");
+    EXPECT_EQ(error.kind(), "OSError");
+    EXPECT_EQ(error.description(), "Could not read state.json");
+    EXPECT_STREQ(error.what(), "Could not read state.json");
+    EXPECT_EQ(EngineError::value("x").kind(), "ValueError");
+}
+
+using EngineFiles = DataFolder;
+
+TEST_F(EngineFiles, ReadObjectCases)
+{
+    const fs::path file = data() / "state.json";
+    const JSONObject fallback{{"fallback", JSONValue(true)}};
+
+    // Missing: the fallback, and nothing is created.
+    EXPECT_EQ(engine().readObject(file, fallback), fallback);
+    EXPECT_FALSE(fs::exists(data()));
+
+    // A dangling link counts as missing.
+    fs::create_directories(data());
+    fs::create_symlink(data() / "nowhere.json", file);
+    EXPECT_EQ(engine().readObject(file, fallback), fallback);
+    fs::remove(file);
+
+    writeFile(file, "{\"b\": 1, \"a\": [true]}");
+    const JSONObject object = engine().readObject(file, fallback);
+    EXPECT_EQ(object.keys(), (std::vector<std::string>{"b", "a"}));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> prepare;
+        std::string_view kind;
+        std::string_view message;
+    } cases[] = {
+        {"empty file", [&] { writeFile(file, ""); }, "JSONDecodeError", "Expecting value: char 0"},
+        {"an array", [&] { writeFile(file, "[1]"); }, "ValueError", "Expected a JSON object"},
+        {"a folder",
+         [&] {
+             fs::remove(file);
+             fs::create_directory(file);
+         },
+         "OSError", "Could not read state.json"},
+        // Only ENOENT/ENOTDIR mean missing: a link loop (ELOOP) goes on to the read and fails
+        // there instead of silently giving the fallback.
+        {"a link loop",
+         [&] {
+             fs::remove(file);
+             fs::create_symlink(file, file);
+         },
+         "OSError", "Could not read state.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        expectEngineError([&] { (void)engine().readObject(file, fallback); }, c.kind, c.message);
+    }
+    // readJSON has no fallback.
+    expectEngineError([&] { (void)engine().readJSON(data() / "absent.json"); }, "OSError",
+                      "Could not read absent.json");
+}
+
+TEST_F(EngineFiles, MakeDirectory)
+{
+    engine().makeDirectory(data() / "a" / "b");
+    EXPECT_TRUE(fs::is_directory(data() / "a" / "b"));
+    engine().makeDirectory(data() / "a" / "b"); // existing is fine
+    writeFile(data() / "file", "x");
+    expectEngineError([&] { engine().makeDirectory(data() / "file" / "sub"); }, "OSError",
+                      "Could not create " + (data() / "file" / "sub").string());
+}
+
+TEST_F(EngineFiles, AtomicWriteGivesExactModeWhateverTheUmask)
+{
+    struct Case
+    {
+        mode_t umask;
+        std::uint16_t mode;
+    } cases[] = {{022, 0600}, {077, 0600}, {022, 0644}, {077, 0755}, {0, 0600}};
+    const fs::path file = data() / "activity.json";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask << " mode " << c.mode);
+        const mode_t previous = ::umask(c.umask);
+        engine().atomicWrite(file, "{}\n", c.mode);
+        ::umask(previous);
+        EXPECT_EQ(modeOf(file), c.mode);
+        EXPECT_EQ(readFile(file), "{}\n");
+    }
+    // The folder was created on the way; only the target is left in it.
+    EXPECT_EQ(names(data()), std::vector<std::string>{"activity.json"});
+}
+
+TEST_F(EngineFiles, AtomicWriteReplacesALinkAndWritesJSON)
+{
+    writeFile(m_root / "elsewhere.json", "keep");
+    fs::create_directories(data());
+    fs::create_symlink(m_root / "elsewhere.json", data() / "activity.json");
+    engine().atomicJSON(data() / "activity.json", JSONValue(JSONObject{}), 0600);
+    EXPECT_FALSE(fs::is_symlink(data() / "activity.json"));
+    EXPECT_EQ(readFile(data() / "activity.json"), "{}\n");
+    EXPECT_EQ(readFile(m_root / "elsewhere.json"), "keep");
+
+    engine().atomicJSON(data() / "a.json", JSONValue(JSONObject{{"t", JSONValue("caf\xC3\xA9")}}), 0600);
+    EXPECT_EQ(readFile(data() / "a.json"), "{\n  \"t\": \"caf\\u00e9\"\n}\n");
+}
+
+TEST_F(EngineFiles, FailedWritesLeaveTargetAndNoTemporaryFile)
+{
+    // Rename over a non-empty folder fails: the write fails whole, nothing else is left.
+    fs::create_directories(data() / "busy.json" / "inside");
+    expectEngineError([&] { engine().atomicWrite(data() / "busy.json", "new", 0600); }, "OSError",
+                      "Could not write busy.json");
+    EXPECT_EQ(names(data()), std::vector<std::string>{"busy.json"});
+
+    // A parent that is a regular file: the folder error, unchanged.
+    writeFile(m_root / "plain", "x");
+    expectEngineError([&] { engine().atomicWrite(m_root / "plain" / "a.json", "x", 0600); }, "OSError",
+                      "Could not create " + (m_root / "plain").string());
+
+    // An AtomicFile that is never committed removes its temporary file.
+    {
+        AtomicFile abandoned(data() / "late.json");
+        EXPECT_EQ(abandoned.temporaryPath().parent_path(), data());
+        const std::string name = abandoned.temporaryPath().filename().string();
+        EXPECT_EQ(name.size(), 11U);
+        EXPECT_EQ(name.rfind("tmp", 0), 0U);
+        abandoned.write("partial");
+        EXPECT_TRUE(fs::exists(abandoned.temporaryPath()));
+    }
+    EXPECT_EQ(names(data()), std::vector<std::string>{"busy.json"});
+}
+
+TEST_F(EngineFiles, ReadersSeeOnlyWholeFiles)
+{
+    const fs::path file = data() / "activity.json";
+    const std::string small(100, 'a');
+    const std::string large(300000, 'b');
+    engine().atomicWrite(file, small, 0600);
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!stop) {
+            const auto bytes = FileUtil::readWholeFile(file);
+            if (!bytes || (*bytes != small && *bytes != large)) {
+                ++torn;
+            }
+        }
+    });
+    for (int i = 0; i < 60; ++i) {
+        engine().atomicWrite(file, i % 2 == 0 ? large : small, 0600);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+}
+
+namespace {
+
+// Takes the lock in a forked process, holds it for `holdSeconds`, then exits. Returns once the
+// child holds it.
+pid_t holdLockInChild(const fs::path& lockFile, double holdSeconds)
+{
+    int ready[2];
+    EXPECT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        int status = 0;
+        try {
+            ActivityLock lock(lockFile);
+            (void)!::write(ready[1], "1", 1);
+            ::usleep(static_cast<useconds_t>(holdSeconds * 1e6));
+        } catch (...) {
+            status = 1;
+        }
+        ::_exit(status);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    return pid;
+}
+
+int reap(pid_t pid)
+{
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+} // namespace
+
+using ActivityLockTest = DataFolder;
+
+TEST_F(ActivityLockTest, WaitsForAShortHolder)
+{
+    engine().makeDirectory(data());
+    const pid_t holder = holdLockInChild(engine().lockFile(), 1.0);
+    const auto start = Clock::now();
+    const int value = engine().withActivityLock([] { return 7; });
+    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(value, 7);
+    EXPECT_GT(waited, 0.7);
+    EXPECT_LT(waited, 1.9);
+    EXPECT_EQ(reap(holder), 0);
+}
+
+TEST_F(ActivityLockTest, GivesUpAfterTwoSecondsAgainstALongHolder)
+{
+    engine().makeDirectory(data());
+    const pid_t holder = holdLockInChild(engine().lockFile(), 3.0);
+    const auto start = Clock::now();
+    bool ran = false;
+    expectEngineError([&] { engine().withActivityLock([&] { ran = true; }); }, "TimeoutError",
+                      "Activity is busy");
+    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_FALSE(ran);
+    EXPECT_GT(waited, 1.9);
+    EXPECT_LT(waited, 2.6);
+    EXPECT_EQ(reap(holder), 0);
+}
+
+TEST_F(ActivityLockTest, ReleasedWhenTheBodyThrowsAndCreatedWithTheFolder)
+{
+    struct BodyError
+    {
+        int code;
+    };
+    try {
+        engine().withActivityLock([]() -> int { throw BodyError{42}; });
+        ADD_FAILURE() << "the body's error did not pass through";
+    } catch (const BodyError& error) {
+        EXPECT_EQ(error.code, 42);
+    }
+    // The folder and the lock file were created; the lock is free again at once.
+    ASSERT_TRUE(fs::exists(engine().lockFile()));
+    const int fd = ::open(engine().lockFile().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+    EXPECT_EQ(fs::file_size(engine().lockFile()), 0U);
+}
+
+TEST_F(ActivityLockTest, ChildStartedUnderTheLockDoesNotInheritIt)
+{
+    const auto listing = engine().withActivityLock([&] {
+        return ProcessRunner::run("/bin/sh", {"-c", "for f in /proc/$$/fd/*; do readlink \"$f\"; done"},
+                                  {{"PATH", "/usr/bin:/bin"}}, 10.0);
+    });
+    ASSERT_TRUE(listing.has_value());
+    EXPECT_EQ(listing->stdout.find("activity.lock"), std::string::npos) << listing->stdout;
+}
+
+TEST_F(ActivityLockTest, LockFileErrors)
+{
+    fs::create_directories(data() / "activity.lock" / "inside");
+    expectEngineError([&] { engine().withActivityLock([] {}); }, "OSError",
+                      "Could not open the activity lock");
+    fs::remove_all(data());
+    writeFile(data(), "not a folder");
+    expectEngineError([&] { engine().withActivityLock([] {}); }, "OSError",
+                      "Could not create " + data().string());
+}
+
+TEST_F(EngineFiles, SetAsideMovesTheFileUnderAStampedName)
+{
+    writeFile(engine().activityFile(), "not json");
+    engine().context.now = [] { return momentFromEpochSeconds(0); };
+    const fs::path moved = engine().setAsideActivity();
+    EXPECT_FALSE(fs::exists(engine().activityFile()));
+    EXPECT_EQ(readFile(moved), "not json");
+    EXPECT_EQ(moved.parent_path(), data());
+    EXPECT_EQ(moved.filename().string().rfind("activity.unreadable-", 0), 0U);
+    EXPECT_TRUE(moved.filename().string().ends_with(".json"));
+    expectEngineError([&] { (void)engine().setAsideActivity(); }, "OSError",
+                      "Could not set aside activity.json");
+}
+
+namespace {
+
+// Runs the body with TZ set, restoring the previous zone after.
+class ZoneGuard
+{
+public:
+    explicit ZoneGuard(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ")) {
+            m_old = old;
+        }
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ZoneGuard()
+    {
+        if (m_old) {
+            ::setenv("TZ", m_old->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> m_old;
+};
+
+} // namespace
+
+TEST(EngineStamps, StampAndDayString)
+{
+    ZoneGuard zone("UTC");
+    TarnwellEngine engine(EngineContext("/tmp/x", "/tmp", {}, "/bin/true"));
+    // 2027-03-01 00:00:00 UTC is 1803859200.
+    const Moment day = Moment{} + std::chrono::seconds(1803859200);
+    EXPECT_EQ(engine.dayString(day), "2027-03-01");
+    EXPECT_EQ(engine.dayString(1803859200.0 + 86399.5), "2027-03-01");
+    EXPECT_EQ(engine.stamp(day + std::chrono::microseconds(5)), "20270301-000000-000005");
+    EXPECT_EQ(engine.stamp(day + std::chrono::hours(13) + std::chrono::minutes(4) + std::chrono::seconds(9) +
+                           std::chrono::nanoseconds(999999999)),
+              "20270301-130409-999999");
+    ZoneGuard east("Asia/Tokyo");
+    EXPECT_EQ(engine.stamp(day), "20270301-090000-000000");
+}
+
+TEST(EngineDefaults, FreshIntegerObjectEveryTime)
+{
+    JSONObject first = TarnwellEngine::defaults();
+    const JSONObject second = TarnwellEngine::defaults();
+    EXPECT_EQ(first, second);
+    first.set("paused", JSONValue(true));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second.keys(),
+              (std::vector<std::string>{"version", "workingEnabled", "start", "end", "days", "limitEnabled",
+                                        "dailyLimit", "breaksEnabled", "breakEvery", "breakLength", "paused",
+                                        "breakUntil", "snoozeUntil", "notifications"}));
+    const std::string text = JSON::format(JSONValue(second));
+    EXPECT_NE(text.find("\"dailyLimit\": 240,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"breakUntil\": 0,"), std::string::npos) << text;
+}
+
+TEST(EngineContextTest, EnvironmentTable)
+{
+    const fs::path cwd = fs::current_path();
+    const fs::path passwdHome = EngineContext::passwordDatabaseHome();
+    ASSERT_FALSE(passwdHome.empty());
+    struct Case
+    {
+        const char* name;
+        Environment environment;
+        fs::path home;
+        fs::path root;
+        fs::path engine;
+    } cases[] = {
+        {"HOME only", {{"HOME", "/Users/a"}}, "/Users/a", "/Users/a/.config/tarnwell", "/exe/tarnwell"},
+        {"TARNWELL_HOME wins",
+         {{"HOME", "/Users/a"}, {"TARNWELL_HOME", "/tmp/x"}},
+         "/Users/a",
+         "/tmp/x",
+         "/exe/tarnwell"},
+        {"TARNWELL_HOME unchanged, no tilde expansion",
+         {{"HOME", "/h"}, {"TARNWELL_HOME", "/tmp/~x y"}},
+         "/h",
+         "/tmp/~x y",
+         "/exe/tarnwell"},
+        {"empty TARNWELL_HOME counts as unset",
+         {{"HOME", "/h"}, {"TARNWELL_HOME", ""}},
+         "/h",
+         "/h/.config/tarnwell",
+         "/exe/tarnwell"},
+        {"relative TARNWELL_HOME made absolute",
+         {{"HOME", "/h"}, {"TARNWELL_HOME", "rel/data"}},
+         "/h",
+         cwd / "rel/data",
+         "/exe/tarnwell"},
+        {"HOME unset", {}, passwdHome, passwdHome / ".config/tarnwell", "/exe/tarnwell"},
+        {"empty HOME counts as unset",
+         {{"HOME", ""}},
+         passwdHome,
+         passwdHome / ".config/tarnwell",
+         "/exe/tarnwell"},
+        {"bundled engine",
+         {{"HOME", "/h"}, {"TARNWELL_BUNDLED_ENGINE", "/app/Helpers/tarnwell"}},
+         "/h",
+         "/h/.config/tarnwell",
+         "/app/Helpers/tarnwell"},
+        {"empty bundled engine",
+         {{"HOME", "/h"}, {"TARNWELL_BUNDLED_ENGINE", ""}},
+         "/h",
+         "/h/.config/tarnwell",
+         "/exe/tarnwell"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EngineContext context = EngineContext::fromEnvironment(c.environment, "/exe/tarnwell");
+        EXPECT_EQ(context.home, c.home);
+        EXPECT_EQ(context.root, c.root);
+        EXPECT_EQ(context.bundledEngine, c.engine);
+        EXPECT_EQ(context.environment, c.environment);
+        EXPECT_EQ(context.managedClaudeSettings, "/etc/claude-code/managed-settings.json");
+        EXPECT_FALSE(context.locate);
+        EXPECT_FALSE(context.searchDirectories.has_value());
+    }
+}
+
+TEST(EngineContextTest, CurrentReadsTheProcess)
+{
+    const EngineContext context = EngineContext::current("/exe/tarnwell");
+    EXPECT_EQ(context.environment, EngineContext::processEnvironment());
+    EXPECT_TRUE(context.root.is_absolute());
+    const fs::path self = EngineContext::runningExecutable();
+    EXPECT_TRUE(self.is_absolute());
+    EXPECT_EQ(self.filename(), "core_tests");
+    // The clock and the default runner are set.
+    EXPECT_LT(std::chrono::abs(context.now() - std::chrono::system_clock::now()), std::chrono::seconds(5));
+    auto output = context.runProcess("/bin/sh", {"-c", "printf ok"}, {}, 5.0);
+    ASSERT_TRUE(output.has_value());
+    EXPECT_EQ(output->stdout, "ok");
+}
+
+TEST(EngineContextTest, MomentsKeepMicroseconds)
+{
+    const Moment moment = momentFromEpochSeconds(1803859200.000005);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(moment.time_since_epoch()).count() %
+                  1000000,
+              5);
+    EXPECT_DOUBLE_EQ(epochSeconds(moment), 1803859200.000005);
+}
