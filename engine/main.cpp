@@ -1,9 +1,50 @@
-// Temporary front end until the command table lands.
-#include <unistd.h>
+// The policy engine executable. The agents' hooks run it for every prompt and tool call, and the
+// application runs it for every engine operation; each run does one command and exits.
 
-int main()
+#include "core/EngineError.h"
+#include "engine/Command.h"
+#include "engine/Output.h"
+
+#include <csignal>
+#include <exception>
+#include <string>
+#include <string_view>
+
+using namespace tarnwell::engine;
+
+int main(int argc, char** argv)
 {
-    static const char usage[] = "usage: tarnwell <command> [options]\n";
-    (void)!write(2, usage, sizeof usage - 1);
-    return 2;
+    // A reader that went away must not kill us before the exit status is set: writes to a closed
+    // pipe fail with EPIPE instead. Children get the default back (the runner resets it).
+    ::signal(SIGPIPE, SIG_IGN);
+
+    if (argc < 2) {
+        writeErr(usageText());
+        return exitUsage;
+    }
+    const std::string_view name = argv[1];
+    if (name == "--help" || name == "-h") {
+        writeOut(usageText());
+        return exitSuccess;
+    }
+    const Command* command = findCommand(name);
+    if (command == nullptr) {
+        printError("tarnwell: unknown command " + std::string(name));
+        writeErr(usageText());
+        return exitUsage;
+    }
+    Arguments arguments;
+    arguments.reserve(static_cast<std::size_t>(argc - 2));
+    for (int i = 2; i < argc; ++i) {
+        arguments.emplace_back(argv[i]);
+    }
+    // The one place where errors become an exit status. "hook" catches its own, to fail closed.
+    try {
+        return command->handler(arguments);
+    } catch (const tarnwell::core::EngineError& error) {
+        printError(error.description());
+    } catch (const std::exception& error) {
+        printError(error.what());
+    }
+    return exitFailure;
 }

@@ -1,0 +1,11 @@
+#pragma once
+// The engine of this process: its context comes from the process environment (TARNWELL_HOME,
+// HOME, TARNWELL_BUNDLED_ENGINE) and the running executable.
+
+#include "core/Engine.h"
+
+namespace tarnwell::engine {
+
+[[nodiscard]] core::TarnwellEngine currentEngine();
+
+} // namespace tarnwell::engine

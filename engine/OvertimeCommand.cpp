@@ -1,0 +1,56 @@
+// "overtime <minutes>": starts an overtime pass, or ends the running one with 0. Only the
+// application asks for overtime, and it says so with TARNWELL_UI_GRANT=1. That is a speed bump
+// against an agent granting itself overtime, not access control: any process can set it.
+
+#include "core/Engine.h"
+#include "engine/CurrentEngine.h"
+#include "engine/Handlers.h"
+#include "engine/Output.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+namespace tarnwell::engine {
+
+namespace {
+
+constexpr std::int64_t maxMinutes = 1440;
+
+// Whole minutes from 0 to 1440, plain ASCII digits only.
+std::optional<std::int64_t> parseMinutes(std::string_view text)
+{
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::int64_t minutes = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), minutes);
+    if (result.ec != std::errc() || minutes > maxMinutes) {
+        return std::nullopt;
+    }
+    return minutes;
+}
+
+} // namespace
+
+int runOvertime(const Arguments& arguments)
+{
+    const char* grant = std::getenv("TARNWELL_UI_GRANT");
+    if (grant == nullptr || std::string_view(grant) != "1") {
+        printError("Overtime passes are granted from the Tarnwell app.");
+        return exitFailure;
+    }
+    const std::optional<std::int64_t> minutes =
+        arguments.size() == 1 ? parseMinutes(arguments[0]) : std::nullopt;
+    if (!minutes) {
+        printError("Overtime minutes must be a whole number from 0 to 1440.");
+        return exitFailure;
+    }
+    // A refusal (a pass already running, the day's passes used up) throws; main prints its text
+    // and exits non-zero.
+    (void)currentEngine().grantOvertime(*minutes);
+    return exitSuccess;
+}
+
+} // namespace tarnwell::engine

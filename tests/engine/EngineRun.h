@@ -1,0 +1,25 @@
+#pragma once
+// Runs the built engine executable as the agents and the application do: given arguments, a
+// given environment, bytes on standard input; collects the exit status and both output streams.
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tarnwell::tests {
+
+struct EngineRun
+{
+    int status = -1; // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+    bool stdinWritten = true; // every byte of the input reached the engine
+    std::chrono::steady_clock::duration elapsed{};
+};
+
+// Runs TW_ENGINE_BINARY with `arguments` and exactly `environment`.
+EngineRun runEngine(const std::vector<std::string>& arguments,
+                    const std::map<std::string, std::string>& environment, const std::string& input = {});
+
+} // namespace tarnwell::tests
