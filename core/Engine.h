@@ -104,7 +104,7 @@ public:
     // Validates the activity and moves it to the activity day of `now`: rolls a past day (or one
     // more than one civil day ahead, which is stale) into the 60-day histories, settles a break
     // that has ended and applies the idle reset. Throws what validateActivity throws.
-    [[nodiscard]] JSONObject normalize(const JSONObject& activity, Moment now, const QuorinSchedule& state,
+    [[nodiscard]] JSONObject normalize(JSONObject activity, Moment now, const QuorinSchedule& state,
                                        const JSONObject& stateObject) const;
 
     // ---- Event check ------------------------------------------------------------------------

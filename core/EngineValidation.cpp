@@ -277,7 +277,7 @@ void TarnwellEngine::validateActivity(const JSONObject& object)
     }
 }
 
-JSONObject TarnwellEngine::normalize(const JSONObject& stored, Moment now, const QuorinSchedule& state,
+JSONObject TarnwellEngine::normalize(JSONObject stored, Moment now, const QuorinSchedule& state,
                                      const JSONObject& stateObject) const
 {
     validateActivity(stored);
@@ -298,9 +298,8 @@ JSONObject TarnwellEngine::normalize(const JSONObject& stored, Moment now, const
         }
     }
 
-    JSONObject activity = (date != nullptr && date->isString() && *date->stringValue() == day)
-                              ? stored
-                              : rolledOver(stored, day);
+    const bool sameDay = date != nullptr && date->isString() && *date->stringValue() == day;
+    JSONObject activity = sameDay ? std::move(stored) : rolledOver(stored, day);
 
     // Settle a break that has ended since the engine last looked. The settings' "breakUntil" is the
     // announced break; once the application clears it, the copy kept in "pendingBreak" still lets
