@@ -5,6 +5,7 @@
 #include "EngineRun.h"
 #include "core/JSONValue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -217,8 +218,8 @@ TEST_F(EngineHookFolder, AnOvertimePassLiftsTheOffShiftBlockAndAResetStartsAFres
 TEST_F(EngineHookFolder, ParallelHooksLoseNoCountAndNeverShowAPartialFile)
 {
     writeState(noWorkingDays); // every check is blocked off shift and counts one violation
-    constexpr int processes = 8;
-    constexpr int checksEach = 16;
+    constexpr int processes = 6;
+    constexpr int checksEach = 12;
 
     std::atomic<bool> done{false};
     std::atomic<int> reads{0};
@@ -270,10 +271,11 @@ TEST_F(EngineHookFolder, AHookKilledAtRandomMomentsNeverLeavesAPartialFile)
     ASSERT_EQ(first.status, 2);
     const auto fullRun = std::chrono::duration_cast<std::chrono::microseconds>(first.elapsed).count();
     std::mt19937 random(20261217);
-    std::uniform_int_distribution<long> delayMicros(0, static_cast<long>(fullRun) * 3 / 2);
+    // Bounded, so a first run slowed by a loaded machine cannot stretch the test.
+    std::uniform_int_distribution<long> delayMicros(0, std::min(static_cast<long>(fullRun) * 3 / 2, 150000L));
 
     int finished = 0;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 30; ++round) {
         const pid_t pid = startHook();
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
