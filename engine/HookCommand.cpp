@@ -8,6 +8,7 @@
 #include "engine/CurrentEngine.h"
 #include "engine/Handlers.h"
 #include "engine/Output.h"
+#include "integration/EngineRuntime.h"
 
 #include <cerrno>
 #include <chrono>
@@ -127,7 +128,12 @@ int runHook(const Arguments& arguments)
         if (auto error = parse(arguments, options)) {
             return failClosed(*error);
         }
-        const core::TarnwellEngine engine = currentEngine();
+        core::TarnwellEngine engine = currentEngine();
+        // The application folder was deleted without "uninstall": nobody is left to change the
+        // schedule, so the hooks stop enforcing it and record nothing.
+        if (integration::EngineRuntime(engine).appRemoved()) {
+            return exitSuccess;
+        }
         const std::optional<std::string> reason = engine.check(options.agent, options.event);
         if (!reason) {
             return exitSuccess;

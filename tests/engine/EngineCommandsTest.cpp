@@ -151,6 +151,26 @@ TEST_F(EngineCommands, HookRecordsTheAgentAndEventAndDrainsALargePayload)
     EXPECT_TRUE(events->object("codex")->contains("PreToolUse"));
 }
 
+TEST_F(EngineCommands, HookAllowsAndRecordsNothingOnceTheApplicationIsGone)
+{
+    writeState({{"paused", core::JSONValue(true)}});
+    const fs::path app = m_root / "Tarnwell";
+    writeFile(app / "Contents" / "Info.json", "{}");
+    writeFile(m_data / "runtime.json",
+              core::JSON::format(core::JSONValue(core::JSONObject{{"app", core::JSONValue(app.string())}})) +
+                  "\n");
+    // The application is still there: the strike blocks.
+    EXPECT_EQ(run({"hook", "--agent", "claude", "--event", "UserPromptSubmit"}).status, 2);
+    fs::remove(m_data / "activity.json");
+
+    fs::remove_all(app);
+    const EngineRun gone = run({"hook", "--agent", "claude", "--event", "UserPromptSubmit"});
+    EXPECT_EQ(gone.status, 0);
+    EXPECT_EQ(gone.out, "");
+    EXPECT_EQ(gone.err, "");
+    EXPECT_FALSE(fs::exists(m_data / "activity.json"));
+}
+
 TEST_F(EngineCommands, HookRefusesBadCommandLinesBeforeTouchingTheDataFolder)
 {
     writeState({{"workingEnabled", core::JSONValue(false)}});
