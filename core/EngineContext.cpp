@@ -1,8 +1,10 @@
 #include "core/EngineContext.h"
 
+#include "core/FileUtil.h"
+
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <pwd.h>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -128,23 +130,45 @@ std::filesystem::path EngineContext::runningExecutable()
 
 std::filesystem::path EngineContext::passwordDatabaseHome()
 {
-    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
-    for (;;) {
-        struct passwd entry
-        {
-        };
-        struct passwd* result = nullptr;
-        const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result);
-        if (error == ERANGE && buffer.size() < (1U << 20)) {
-            buffer.resize(buffer.size() * 2);
+    // The engine is linked statically so that it starts fast from wherever it is copied; glibc's
+    // getpwuid_r would then need the shared NSS modules of the very glibc it was built with. So
+    // the local password file is read directly. Users known only to a directory service get no
+    // home here; they always have HOME set in practice, and this path only runs without it.
+    const std::optional<std::string> text = FileUtil::readWholeFile("/etc/passwd");
+    if (!text) {
+        return {};
+    }
+    const uid_t uid = ::getuid();
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+        const auto newline = rest.find('\n');
+        const std::string_view line = rest.substr(0, newline);
+        rest = newline == std::string_view::npos ? std::string_view{} : rest.substr(newline + 1);
+        // name:password:uid:gid:gecos:home:shell
+        std::string_view fields[7];
+        std::size_t count = 0;
+        std::string_view remaining = line;
+        while (count < 7) {
+            const auto colon = remaining.find(':');
+            fields[count++] = remaining.substr(0, colon);
+            if (colon == std::string_view::npos) {
+                break;
+            }
+            remaining = remaining.substr(colon + 1);
+        }
+        if (count < 6) {
             continue;
         }
-        if (error != 0 || result == nullptr || result->pw_dir == nullptr) {
-            return {};
+        unsigned long long value = 0;
+        const std::string_view uidText = fields[2];
+        const auto result = std::from_chars(uidText.data(), uidText.data() + uidText.size(), value);
+        if (result.ec != std::errc() || result.ptr != uidText.data() + uidText.size() || uidText.empty() ||
+            value != static_cast<unsigned long long>(uid)) {
+            continue;
         }
-        return std::filesystem::path(result->pw_dir);
+        return std::filesystem::path(std::string(fields[5]));
     }
+    return {};
 }
 
 std::optional<ProcessOutput> EngineContext::run(const std::string& executable,

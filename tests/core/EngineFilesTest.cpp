@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -446,6 +447,18 @@ TEST(EngineContextTest, EnvironmentTable)
     const fs::path cwd = fs::current_path();
     const fs::path passwdHome = EngineContext::passwordDatabaseHome();
     ASSERT_FALSE(passwdHome.empty());
+    // The engine reads the password file itself (it is linked statically); it must agree with
+    // the C library's lookup.
+    {
+        struct passwd entry
+        {
+        };
+        struct passwd* found = nullptr;
+        char buffer[16384];
+        ASSERT_EQ(::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found), 0);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(passwdHome, fs::path(found->pw_dir));
+    }
     struct Case
     {
         const char* name;

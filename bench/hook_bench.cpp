@@ -1,0 +1,203 @@
+// How long the agents wait for a policy check. Prints, for a data folder with full 60-day
+// histories:
+//   - the wall time of one `tarnwell hook` run, against /bin/true started the same way (the floor
+//     any executable pays), and their ratio;
+//   - the in-process time of one check, the time of the one fsync it makes, and the check
+//     without it;
+//   - the throughput of 8 hooks started at once, against hooks run one after another.
+// Usage: tarnwell-bench [iterations] [folder for the data]  (defaults: 300, /tmp)
+
+#include "core/Engine.h"
+#include "core/FileUtil.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace tarnwell::core;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double millis(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+pid_t start(const std::vector<std::string>& words, const std::vector<std::string>& environment)
+{
+    std::vector<char*> argv;
+    for (const std::string& word : words) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) {
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", argv[0]);
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int finish(pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A data folder whose activity carries 60 days of history, as after two months of use.
+void prepare(TarnwellEngine& engine)
+{
+    fs::create_directories(engine.context.root);
+    JSONObject state = TarnwellEngine::defaults();
+    state.set("workingEnabled", JSONValue(false));
+    state.set("limitEnabled", JSONValue(false));
+    state.set("breaksEnabled", JSONValue(false));
+    engine.atomicJSON(engine.stateFile(), JSONValue(state), 0600);
+    (void)engine.check("claude", std::string_view("PreToolUse"));
+    JSONObject activity = engine.readObject(engine.activityFile(), {});
+    JSONObject history;
+    JSONObject dayHistory;
+    const double now = epochSeconds(engine.context.now());
+    for (int day = 60; day >= 1; --day) {
+        const std::string key = engine.dayString(now - day * 86400.0);
+        history.set(key, JSONValue(123.45));
+        dayHistory.set(key, JSONValue(JSONObject{{"minutes", JSONValue(123.45)},
+                                                 {"breaks", JSONValue(2)},
+                                                 {"violations", JSONValue(1)},
+                                                 {"longest", JSONValue(61.5)},
+                                                 {"overtimePasses", JSONValue(0)}}));
+    }
+    activity.set("history", JSONValue(history));
+    activity.set("dayHistory", JSONValue(dayHistory));
+    engine.atomicJSON(engine.activityFile(), JSONValue(activity), 0600);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int iterations = 300;
+    if (argc > 1) {
+        std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), iterations);
+    }
+    const fs::path base = argc > 2 ? fs::path(argv[2]) : fs::path("/tmp");
+    auto folder = FileUtil::createUniqueDirectory(base, "tarnwell-bench-");
+    if (!folder) {
+        std::fprintf(stderr, "cannot create a folder in %s\n", base.c_str());
+        return 1;
+    }
+    TarnwellEngine engine(EngineContext(*folder / "data", *folder, {}, TW_ENGINE_BINARY));
+    prepare(engine);
+    const auto activitySize = fs::file_size(engine.activityFile());
+
+    const std::vector<std::string> environment{"TARNWELL_HOME=" + engine.context.root.string(),
+                                               "HOME=" + folder->string(), "PATH=/usr/bin:/bin"};
+    const std::vector<std::string> hook{TW_ENGINE_BINARY, "hook",    "--agent",
+                                        "claude",         "--event", "PreToolUse"};
+    const std::vector<std::string> truth{"/bin/true"};
+
+    // 1. One run each, interleaved so both see the same machine.
+    std::vector<double> hookTimes;
+    std::vector<double> trueTimes;
+    for (int i = 0; i < iterations; ++i) {
+        auto t0 = Clock::now();
+        if (finish(start(hook, environment)) != 0) {
+            std::fprintf(stderr, "the hook did not allow the request\n");
+            return 1;
+        }
+        hookTimes.push_back(millis(Clock::now() - t0));
+        t0 = Clock::now();
+        (void)finish(start(truth, environment));
+        trueTimes.push_back(millis(Clock::now() - t0));
+    }
+    const double hookWall = median(hookTimes);
+    const double trueWall = median(trueTimes);
+
+    // 2. In process: the whole check, and the one fsync of a file of the same size on its own.
+    std::vector<double> checkTimes;
+    std::vector<double> fsyncTimes;
+    const std::string filler(activitySize, 'x');
+    for (int i = 0; i < iterations; ++i) {
+        auto t0 = Clock::now();
+        (void)engine.check("codex", std::string_view("PreToolUse"));
+        checkTimes.push_back(millis(Clock::now() - t0));
+
+        auto file = FileUtil::createUniqueFile(engine.context.root, "bench-");
+        (void)FileUtil::writeAll(file->fd.get(), filler);
+        t0 = Clock::now();
+        ::fsync(file->fd.get());
+        fsyncTimes.push_back(millis(Clock::now() - t0));
+        ::unlink(file->path.c_str());
+    }
+    const double check = median(checkTimes);
+    const double fsyncOnly = median(fsyncTimes);
+
+    // 3. Throughput: rounds of 8 hooks started together, against the same number one by one.
+    constexpr int parallel = 8;
+    const int rounds = std::max(1, iterations / parallel);
+    auto t0 = Clock::now();
+    for (int round = 0; round < rounds; ++round) {
+        pid_t pids[parallel];
+        for (pid_t& pid : pids) {
+            pid = start(hook, environment);
+        }
+        for (pid_t pid : pids) {
+            if (finish(pid) != 0) {
+                std::fprintf(stderr, "a parallel hook failed\n");
+                return 1;
+            }
+        }
+    }
+    const double parallelRate = rounds * parallel / std::chrono::duration<double>(Clock::now() - t0).count();
+    t0 = Clock::now();
+    for (int i = 0; i < rounds * parallel; ++i) {
+        (void)finish(start(hook, environment));
+    }
+    const double serialRate = rounds * parallel / std::chrono::duration<double>(Clock::now() - t0).count();
+
+    std::printf("data folder: %s (activity.json %ju bytes), %d iterations, medians\n", folder->c_str(),
+                static_cast<std::uintmax_t>(activitySize), iterations);
+    std::printf("hook run (wall)              %8.3f ms\n", hookWall);
+    std::printf("/bin/true run (wall)         %8.3f ms\n", trueWall);
+    std::printf("  ratio hook / true          %8.2f x   (target at most 1.50)\n", hookWall / trueWall);
+    std::printf("check in process             %8.3f ms\n", check);
+    std::printf("  of which one fsync         %8.3f ms\n", fsyncOnly);
+    std::printf("  check without the fsync    %8.3f ms\n", std::max(0.0, check - fsyncOnly));
+    std::printf("8 hooks at once              %8.1f hooks/s\n", parallelRate);
+    std::printf("one after another            %8.1f hooks/s\n", serialRate);
+    std::printf("  ratio parallel / serial    %8.2f x\n", parallelRate / serialRate);
+
+    std::error_code ignored;
+    fs::remove_all(*folder, ignored);
+    return 0;
+}
