@@ -234,6 +234,11 @@ IntegrationInfo IntegrationInfo::read(const JSONObject& dictionary)
     info.reason = text(dictionary.get("reason"));
     assign(info.runtimeScriptExists, flag(dictionary.get("runtimeScriptExists")));
     info.engineId = text(dictionary.get("engineId"));
+    if (info.engineId && info.engineId->empty()) {
+        // The doctor writes "" when it could not identify the engine: that is no identifier, and
+        // must never be recorded as the engine the hooks were migrated for.
+        info.engineId.reset();
+    }
 
     // The agents rule: only the two known keys with object values; a missing or mistyped
     // "agents" means no scan result at all.

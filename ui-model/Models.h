@@ -141,7 +141,7 @@ struct IntegrationInfo
     std::map<AgentID, std::string> connectionErrors; // read from "connectionResults"
     std::optional<SelfTest> selfTest;
     bool runtimeScriptExists = false;
-    std::optional<std::string> engineId;
+    std::optional<std::string> engineId; // an empty text reads as absent
 
     [[nodiscard]] static IntegrationInfo read(const core::JSONObject& dictionary);
 

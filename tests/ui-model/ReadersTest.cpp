@@ -266,6 +266,7 @@ TEST(IntegrationInfoTest, OptionalFieldsAndSelfTest)
     EXPECT_EQ(info.reason, "off shift");
     EXPECT_TRUE(info.runtimeScriptExists);
     EXPECT_EQ(info.engineId, "abc");
+    EXPECT_FALSE(IntegrationInfo::read(object(R"({"engineId":""})")).engineId.has_value());
 
     const IntegrationInfo wrong = IntegrationInfo::read(
         object(R"({"busy":1,"error":null,"reason":false,"runtimeScriptExists":"yes","engineId":3})"));

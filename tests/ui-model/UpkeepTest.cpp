@@ -175,8 +175,9 @@ TEST(HookTamperTest, OnlyUnexplainedLossesAreReported)
     EXPECT_TRUE(HookTamper::changes(both, IntegrationInfo{}, none).empty()); // no scan yet
 
     IntegrationInfo latest;
-    latest.agents = std::map<AgentID, AgentInfo>{};
-    (*latest.agents)[AgentID::claude].hooksChanged = true; // codex missing from the scan: all defaults
+    AgentInfo changed;
+    changed.hooksChanged = true;
+    latest.agents = std::map<AgentID, AgentInfo>{{AgentID::claude, changed}}; // codex missing: all defaults
     EXPECT_EQ(
         HookTamper::changes(both, latest, none),
         (std::vector<HookTamper::Change>{{AgentID::claude, "Claude Code hooks were changed outside Tarnwell"},
@@ -200,8 +201,9 @@ TEST(HookTamperTest, OnlyUnexplainedLossesAreReported)
     for (const Case& c : explained) {
         SCOPED_TRACE(c.name);
         IntegrationInfo one;
-        one.agents = std::map<AgentID, AgentInfo>{{AgentID::claude, AgentInfo{}}};
-        c.change(one.agents->at(AgentID::claude));
+        AgentInfo info;
+        c.change(info);
+        one.agents = std::map<AgentID, AgentInfo>{{AgentID::claude, info}};
         EXPECT_TRUE(HookTamper::changes({AgentID::claude}, one, none).empty());
     }
 }
