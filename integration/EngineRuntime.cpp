@@ -125,13 +125,7 @@ bool EngineRuntime::engineStale() const
         return false;
     if (PathNames::resolved(copy) == PathNames::resolved(bundledEngine()))
         return false;
-    std::string installedBytes;
-    std::string bundledBytes;
-    const bool installedRead = PathNames::readFile(copy, installedBytes);
-    const bool bundledRead = PathNames::readFile(bundledEngine(), bundledBytes);
-    if (installedRead != bundledRead)
-        return true;
-    return installedRead && installedBytes != bundledBytes;
+    return PathNames::contentsDiffer(copy, bundledEngine());
 }
 
 void EngineRuntime::prepareRuntime() const
@@ -143,15 +137,8 @@ void EngineRuntime::prepareRuntime() const
     const std::string engine = bundledEngine();
 
     if (PathNames::isNonFolder(target)) {
-        bool copy = PathNames::resolved(target) != PathNames::resolved(engine);
-        if (copy) {
-            std::string targetBytes;
-            std::string engineBytes;
-            const bool targetRead = PathNames::readFile(target, targetBytes);
-            const bool engineRead = PathNames::readFile(engine, engineBytes);
-            copy = targetRead != engineRead || (targetRead && targetBytes != engineBytes);
-        }
-        if (copy) {
+        if (PathNames::resolved(target) != PathNames::resolved(engine) &&
+            PathNames::contentsDiffer(target, engine)) {
             // A complete, synced, executable copy under a unique name, then one rename: a hook that
             // starts meanwhile runs either the old or the new file.
             const std::string temporary = FileCopy::copyToUniqueFile(engine, idFolder, ".tarnwell-");

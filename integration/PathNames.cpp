@@ -171,4 +171,64 @@ bool readFile(const std::string& path, std::string& bytes)
     return ok;
 }
 
+namespace {
+
+// Reads up to size bytes, retrying short reads; the count read, or -1 on an error.
+ssize_t readBlock(int fd, char* buffer, std::size_t size)
+{
+    std::size_t total = 0;
+    while (total < size) {
+        const ssize_t n = read(fd, buffer + total, size - total);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        total += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(total);
+}
+
+} // namespace
+
+bool contentsDiffer(const std::string& first, const std::string& second)
+{
+    const int a = open(first.c_str(), O_RDONLY | O_CLOEXEC);
+    const int b = open(second.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat infoA
+    {
+    };
+    struct stat infoB
+    {
+    };
+    // A folder opens but cannot be read: it counts as unreadable.
+    const bool readableA = a >= 0 && fstat(a, &infoA) == 0 && !S_ISDIR(infoA.st_mode);
+    const bool readableB = b >= 0 && fstat(b, &infoB) == 0 && !S_ISDIR(infoB.st_mode);
+    bool differ = readableA != readableB;
+    if (readableA && readableB) {
+        differ = S_ISREG(infoA.st_mode) && S_ISREG(infoB.st_mode) && infoA.st_size != infoB.st_size;
+        static constexpr std::size_t blockSize = 65536;
+        std::string blockA(blockSize, '\0');
+        std::string blockB(blockSize, '\0');
+        while (!differ) {
+            const ssize_t n = readBlock(a, blockA.data(), blockSize);
+            const ssize_t m = readBlock(b, blockB.data(), blockSize);
+            if (n != m || n < 0) {
+                differ = true;
+                break;
+            }
+            if (n == 0)
+                break;
+            differ =
+                blockA.compare(0, static_cast<std::size_t>(n), blockB, 0, static_cast<std::size_t>(n)) != 0;
+        }
+    }
+    if (a >= 0)
+        close(a);
+    if (b >= 0)
+        close(b);
+    return differ;
+}
+
 } // namespace tarnwell::integration::PathNames

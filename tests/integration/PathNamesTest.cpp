@@ -93,3 +93,33 @@ TEST(PathNames, ExecutableFileNeedsARegularExecutableFile)
     EXPECT_FALSE(PathNames::isExecutableFile(scratch.path()));
     EXPECT_FALSE(PathNames::isExecutableFile(scratch.path() + "/missing"));
 }
+
+TEST(PathNames, ContentsDifferTreatsUnreadableFilesAsEmptyOfContents)
+{
+    ScratchFolder scratch;
+    const std::string a = scratch.path() + "/a", b = scratch.path() + "/b", c = scratch.path() + "/c";
+    const std::string big(200000, 'x');
+    std::ofstream(a) << big;
+    std::ofstream(b) << big;
+    std::ofstream(c) << big.substr(1) << 'y';
+    fs::create_directory(scratch.path() + "/folder");
+    struct Case
+    {
+        std::string first, second;
+        bool differ;
+    };
+    const Case cases[] = {
+        {a, b, false},
+        {a, c, true},
+        {a, scratch.path() + "/missing", true},
+        {scratch.path() + "/missing", scratch.path() + "/gone", false},
+        {scratch.path() + "/folder", scratch.path() + "/missing", false},
+        {a, scratch.path() + "/folder", true},
+    };
+    for (const auto& c0 : cases) {
+        SCOPED_TRACE(c0.first + " / " + c0.second);
+        EXPECT_EQ(PathNames::contentsDiffer(c0.first, c0.second), c0.differ);
+    }
+    std::ofstream(b, std::ios::app) << "z";
+    EXPECT_TRUE(PathNames::contentsDiffer(a, b));
+}

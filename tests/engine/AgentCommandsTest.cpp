@@ -1,0 +1,265 @@
+// The agent-side commands of the built engine executable, run as the application and the agents
+// run them: in a scratch home and data folder, with a controlled environment.
+
+#include "core/JSONValue.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using tarnwell::core::JSONObject;
+using tarnwell::core::JSONValue;
+namespace JSON = tarnwell::core::JSON;
+
+namespace {
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+void writeText(const std::string& path, const std::string& text,
+               fs::perms perms = fs::perms::owner_read | fs::perms::owner_write)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    fs::permissions(path, perms);
+}
+
+struct Outcome
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class AgentCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tw-commands-XXXXXX").string();
+        scratch = fs::canonical(mkdtemp(pattern.data())).string();
+        home = scratch + "/home";
+        root = scratch + "/data";
+        fs::create_directories(home);
+        // The engine to install: a copy of the built one, so tests may change it.
+        engine = scratch + "/app/tarnwell";
+        fs::create_directories(scratch + "/app");
+        fs::copy_file(TW_ENGINE_BINARY, engine);
+        environment = {{"HOME", home},
+                       {"TARNWELL_HOME", root},
+                       {"TARNWELL_BUNDLED_ENGINE", engine},
+                       {"PATH", scratch + "/bin:/usr/bin:/bin"},
+                       {"TMPDIR", scratch}};
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cerr << "scratch folder kept: " << scratch << "\n";
+        else
+            fs::remove_all(scratch);
+    }
+
+    // Runs a program with exactly the test environment; stdin from `input`.
+    Outcome run(const std::vector<std::string>& words, const std::string& input = "") const
+    {
+        const std::string in = scratch + "/.stdin", out = scratch + "/.stdout", err = scratch + "/.stderr";
+        writeText(in, input);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<std::string> env;
+        for (const auto& [key, value] : environment)
+            env.push_back(key + "=" + value);
+        std::vector<char*> argv, envp;
+        auto copy = words;
+        for (auto& w : copy)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t pid = 0;
+        Outcome result;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        result.out = readText(out);
+        result.err = readText(err);
+        return result;
+    }
+
+    Outcome tarnwell(std::vector<std::string> arguments, const std::string& input = "") const
+    {
+        arguments.insert(arguments.begin(), TW_ENGINE_BINARY);
+        return run(arguments, input);
+    }
+
+    JSONObject json(const Outcome& r) const
+    {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        return *JSON::parse(r.out).objectValue();
+    }
+
+    std::string hookCommand(const std::string& settings, const std::string& event) const
+    {
+        const auto object = JSON::parse(readText(settings));
+        return *object.objectValue()
+                    ->object("hooks")
+                    ->get(event)
+                    ->arrayValue()
+                    ->back()
+                    .objectValue()
+                    ->get("hooks")
+                    ->arrayValue()
+                    ->at(0)
+                    .objectValue()
+                    ->get("command")
+                    ->stringValue();
+    }
+
+    std::string scratch, home, root, engine;
+    std::map<std::string, std::string> environment;
+};
+
+} // namespace
+
+TEST_F(AgentCommands, ConnectPrintsTheReportAndIsIdempotent)
+{
+    const auto result = json(tarnwell({"connect", "--agents", "claude", "codex"}));
+    EXPECT_EQ(*result.get("connectionResults"),
+              JSON::parse(R"({"claude": {"success": true}, "codex": {"success": true}})"));
+    EXPECT_EQ(*result.get("hooksInstalled"), JSONValue(true));
+    EXPECT_EQ(*result.object("agents")->object("codex")->get("installed"), JSONValue(true));
+    const std::string settings = readText(home + "/.claude/settings.json");
+    EXPECT_NE(settings.find("\"timeout\": 10\n"), std::string::npos);
+
+    json(tarnwell({"connect", "--agents", "claude", "codex"}));
+    EXPECT_EQ(readText(home + "/.claude/settings.json"), settings);
+    EXPECT_EQ(std::distance(fs::directory_iterator(home + "/.claude"), fs::directory_iterator()), 1);
+
+    const auto unknown = json(tarnwell({"connect", "--agents", "gemini"}));
+    EXPECT_EQ(*unknown.get("connectionResults"),
+              JSON::parse(R"({"gemini": {"success": false, "error": "Unknown agent: gemini"}})"));
+    EXPECT_NE(tarnwell({"connect"}).status, 0);
+}
+
+TEST_F(AgentCommands, DoctorPrintsOneObjectAndWritesNothing)
+{
+    const auto result = json(tarnwell({"doctor", "--json"}));
+    EXPECT_EQ(result.keys().front(), "engine");
+    EXPECT_EQ(result.keys().back(), "agents");
+    EXPECT_FALSE(fs::exists(root));
+}
+
+TEST_F(AgentCommands, WrittenHooksBlockAndAllowThroughTheShell)
+{
+    json(tarnwell({"connect", "--agents", "claude", "codex"}));
+    const std::string payload = R"({"hook_event_name": "PreToolUse", "tool_name": "Bash"})";
+    for (const auto& [settings, agent] : {std::pair{home + "/.claude/settings.json", "claude"},
+                                          std::pair{home + "/.codex/hooks.json", "codex"}}) {
+        SCOPED_TRACE(agent);
+        const std::string command = hookCommand(settings, "PreToolUse");
+        writeText(root + "/state.json", R"({"paused": true})");
+        const auto blocked = run({"/bin/sh", "-c", command}, payload);
+        EXPECT_EQ(blocked.status, 2);
+        EXPECT_EQ(blocked.out, "");
+        EXPECT_FALSE(blocked.err.empty());
+
+        writeText(root + "/state.json", R"({"paused": false, "workingEnabled": false, "limitEnabled": false,
+                                           "breaksEnabled": false})");
+        const auto allowed = run({"/bin/sh", "-c", command}, payload);
+        EXPECT_EQ(allowed.status, 0) << allowed.err;
+        EXPECT_EQ(allowed.out, "");
+    }
+    const auto activity = JSON::parse(readText(root + "/activity.json"));
+    EXPECT_TRUE(activity.objectValue()->object("agentEvents")->object("codex")->contains("PreToolUse"));
+}
+
+TEST_F(AgentCommands, VerifyRunsTheInstalledCopy)
+{
+    const auto before = tarnwell({"verify"});
+    EXPECT_NE(before.status, 0);
+    EXPECT_EQ(before.out + before.err, "Connect an agent before running the policy self-test.\n");
+
+    json(tarnwell({"connect", "--agents", "claude"}));
+    writeText(root + "/state.json", R"({"paused": true})");
+    const auto result = json(tarnwell({"verify"}));
+    EXPECT_EQ(*result.get("selfTest"),
+              JSON::parse(R"({"passed": true, "allowedExit": 0, "blockedExit": 2})"));
+    for (const auto& entry : fs::directory_iterator(scratch))
+        EXPECT_EQ(entry.path().filename().string().rfind("tarnwell-self-test-", 0), std::string::npos);
+}
+
+TEST_F(AgentCommands, DisconnectAndUninstall)
+{
+    json(tarnwell({"connect", "--agents", "claude", "codex"}));
+    const auto one = tarnwell({"uninstall-claude"});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.out + one.err, "");
+    EXPECT_EQ(readText(home + "/.claude/settings.json"), "{}\n");
+    EXPECT_NE(readText(home + "/.codex/hooks.json").find("--agent codex"), std::string::npos);
+
+    EXPECT_EQ(tarnwell({"uninstall"}).status, 0);
+    EXPECT_EQ(readText(home + "/.codex/hooks.json"), "{}\n");
+    EXPECT_EQ(tarnwell({"uninstall-codex"}).status, 0);
+
+    writeText(home + "/.claude/settings.json", R"({"hooks": []})");
+    const auto bad = tarnwell({"install-claude"});
+    EXPECT_NE(bad.status, 0);
+    EXPECT_EQ(bad.out + bad.err, "Hooks must be an object; repair the agent settings and scan again.\n");
+    EXPECT_NE(tarnwell({"uninstall"}).status, 0);
+}
+
+TEST_F(AgentCommands, RefreshEngineUpdatesOnlyAnInstalledCopy)
+{
+    EXPECT_EQ(tarnwell({"refresh-engine"}).status, 0);
+    EXPECT_FALSE(fs::exists(root + "/runtime"));
+    EXPECT_EQ(tarnwell({"install-claude"}).status, 0);
+    std::ofstream(engine, std::ios::app) << "\n# a newer build\n";
+    EXPECT_EQ(*json(tarnwell({"doctor", "--json"})).get("engineStale"), JSONValue(true));
+    EXPECT_EQ(tarnwell({"refresh-engine"}).status, 0);
+    EXPECT_EQ(readText(root + "/runtime/current/tarnwell"), readText(engine));
+    EXPECT_EQ(*json(tarnwell({"doctor", "--json"})).get("engineStale"), JSONValue(false));
+}
+
+TEST_F(AgentCommands, RunChecksTheScheduleThenStartsCodex)
+{
+    writeText(scratch + "/bin/codex", "#!/bin/sh\nprintf 'codex:%s\\n' \"$@\"\n", fs::perms::owner_all);
+    json(tarnwell({"connect", "--agents", "codex"}));
+    const std::string launcher = root + "/tarnwell";
+
+    writeText(root + "/state.json", R"({"paused": false, "workingEnabled": false, "limitEnabled": false,
+                                       "breaksEnabled": false})");
+    const auto started = run({launcher, "run", "--", "codex", "exec", "a b"});
+    EXPECT_EQ(started.status, 0) << started.err;
+    EXPECT_EQ(started.out, "codex:exec\ncodex:a b\n");
+
+    writeText(root + "/state.json", R"({"paused": true})");
+    const auto refused = run({launcher, "run", "--", "codex"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_FALSE(refused.err.empty());
+
+    EXPECT_NE(tarnwell({"run", "--", "claude"}).status, 0);
+}
