@@ -1,6 +1,7 @@
 #include "EngineAgentsFixture.h"
 #include "integration/AgentDiagnostics.h"
 
+#include <chrono>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -216,4 +217,23 @@ TEST_F(AgentReport, DiscoveryFindsFakeAgentsOnPath)
     // locate answering nothing hides an agent that is on PATH.
     EXPECT_EQ(agents().executablePath("claude"), std::nullopt);
     EXPECT_EQ(*agents().agentDiagnostics("claude", JSONObject{}, Probe::run).get("executable"), JSONValue());
+}
+
+TEST_F(AgentReport, HangingAgentIsReportedUnusableWithinTheProbeLimit)
+{
+    const std::string bin = scratch() + "/bin";
+    // The agent's helper keeps running after the agent is stopped; its process group is signalled.
+    writeText(bin + "/claude", "#!/bin/sh\nsleep 30 &\nsleep 30\n", fs::perms::owner_all);
+    located["claude"] = bin + "/claude";
+    rebuild();
+    const auto started = std::chrono::steady_clock::now();
+    const auto report = agents().agentDiagnostics("claude", JSONObject{}, Probe::run);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(2900));
+    EXPECT_EQ(*report.get("executableUsable"), JSONValue(false));
+    EXPECT_EQ(
+        *report.get("executableError"),
+        JSONValue("The agent executable could not start. Repair or update the agent, then scan again."));
+    EXPECT_FALSE(report.contains("version"));
 }
