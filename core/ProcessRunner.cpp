@@ -88,7 +88,8 @@ struct OutputReader
     bool readAvailable()
     {
         char buffer[65536];
-        for (;;) {
+        // A bounded number of full reads, so an endless writer cannot keep us from the deadline.
+        for (int reads = 0; reads < 16; ++reads) {
             const ssize_t got = ::read(pipe.get(), buffer, sizeof buffer);
             if (got > 0) {
                 const std::size_t room = outputLimit - std::min(outputLimit, bytes.size());
@@ -107,6 +108,7 @@ struct OutputReader
             pipe.reset();
             return false;
         }
+        return true;
     }
 };
 
@@ -263,19 +265,19 @@ std::optional<ProcessOutput> run(const std::string& executable, const std::vecto
     // little for end-of-file, then give the output up.
     const auto readerDeadline = deadlineAfter(readerGraceSeconds);
     while (reader.pipe) {
+        if (Clock::now() >= readerDeadline) {
+            // Still open (a grandchild holds it, perhaps writing without end): no output.
+            reader.pipe.reset();
+            reader.bytes.clear();
+            break;
+        }
         pollfd watch{reader.pipe.get(), POLLIN, 0};
         const int ready = ::poll(&watch, 1, pollTimeout(readerDeadline));
         if (ready < 0 && errno != EINTR) {
             reader.pipe.reset();
             break;
         }
-        if (ready > 0) {
-            if (!reader.readAvailable()) {
-                break;
-            }
-        } else if (Clock::now() >= readerDeadline) {
-            reader.pipe.reset();
-            reader.bytes.clear();
+        if (ready > 0 && !reader.readAvailable()) {
             break;
         }
     }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <pwd.h>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -231,6 +233,32 @@ TEST_F(EngineFiles, FailedWritesLeaveTargetAndNoTemporaryFile)
         EXPECT_TRUE(fs::exists(abandoned.temporaryPath()));
     }
     EXPECT_EQ(names(data()), std::vector<std::string>{"busy.json"});
+}
+
+TEST_F(EngineFiles, AShortWriteLeavesTheOldFileAndNoTemporaryFile)
+{
+    // A file-size limit makes the write stop part-way (EFBIG), as a full disk would.
+    engine().atomicWrite(engine().activityFile(), "old\n", 0600);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit
+        {
+            4096, 4096
+        };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            engine().atomicWrite(engine().activityFile(), std::string(100000, 'x'), 0600);
+        } catch (const EngineError& error) {
+            ::_exit(error.message() == "Could not write activity.json" ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(readFile(engine().activityFile()), "old\n");
+    EXPECT_EQ(names(data()), std::vector<std::string>{"activity.json"});
 }
 
 TEST_F(EngineFiles, ReadersSeeOnlyWholeFiles)

@@ -127,6 +127,32 @@ TEST(ProcessRunner, TimeoutSignalsTheWholeGroupAndReturnsAtOnce)
     EXPECT_FALSE(processRunning(static_cast<pid_t>(helper))) << "the helper in the child's group survived";
 }
 
+TEST(ProcessRunner, EndlessWriterStillTimesOut)
+{
+    const auto start = Clock::now();
+    EXPECT_FALSE(shell("yes tarnwell", 0.5).has_value());
+    EXPECT_LT(secondsSince(start), 1.5);
+
+    // A grandchild that writes without end after the child exits: the 1-second grace still ends.
+    const std::string pidFile = testing::TempDir() + "/runner-yes-" + std::to_string(::getpid());
+    const auto graceStart = Clock::now();
+    auto result = shell("yes tarnwell & echo $! > '" + pidFile + "'; exit 5");
+    const double elapsed = secondsSince(graceStart);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->status, 5);
+    EXPECT_EQ(result->stdout, "");
+    EXPECT_LT(elapsed, 2.5);
+    FILE* file = std::fopen(pidFile.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    long writer = 0;
+    EXPECT_EQ(std::fscanf(file, "%ld", &writer), 1);
+    std::fclose(file);
+    std::filesystem::remove(pidFile);
+    if (writer > 0) {
+        ::kill(static_cast<pid_t>(writer), SIGKILL);
+    }
+}
+
 TEST(ProcessRunner, GrandchildHoldingThePipeGivesEmptyOutputAfterOneSecond)
 {
     const auto start = Clock::now();
