@@ -149,9 +149,7 @@ void EngineAgents::writeSettings(const std::string& path, const std::string& byt
     if (PathNames::isSymbolicLink(path))
         target = PathNames::exists(path) ? PathNames::resolved(path) : danglingLinkTarget(path);
     mode_t mode = 0600;
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (stat(target.c_str(), &info) == 0)
         mode = info.st_mode & 0777;
     m_engine.atomicWrite(target, bytes, static_cast<std::uint16_t>(mode));

@@ -62,9 +62,7 @@ std::optional<std::string> EngineRuntime::bundledApp() const
     const std::string contents = PathNames::deletingLastComponent(PathNames::deletingLastComponent(engine));
     if (PathNames::lastComponent(contents) != "Contents")
         return std::nullopt;
-    struct stat info
-    {
-    };
+    struct stat info = {};
     const std::string marker = contents + "/Info.json";
     if (stat(marker.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
@@ -238,9 +236,7 @@ bool EngineRuntime::appRemoved() const
     const auto* app = record.get("app");
     if (!app || !app->stringValue() || app->stringValue()->empty())
         return false;
-    struct stat info
-    {
-    };
+    struct stat info = {};
     const std::string marker = PathNames::appending(*app->stringValue(), "Contents/Info.json");
     return stat(marker.c_str(), &info) != 0;
 }

@@ -42,9 +42,7 @@ int copyExclusive(const std::string& source, const std::string& target)
     const int from = open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0)
         return 0;
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(from);
         return 0;

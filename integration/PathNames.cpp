@@ -69,9 +69,7 @@ std::string resolved(std::string_view input)
 
 bool isExecutableFile(const std::string& path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
@@ -115,33 +113,25 @@ std::string appending(std::string_view folder, std::string_view name)
 
 bool exists(const std::string& path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     return stat(path.c_str(), &info) == 0;
 }
 
 bool isFolder(const std::string& path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool isNonFolder(const std::string& path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 bool isSymbolicLink(const std::string& path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
@@ -196,12 +186,8 @@ bool contentsDiffer(const std::string& first, const std::string& second)
 {
     const int a = open(first.c_str(), O_RDONLY | O_CLOEXEC);
     const int b = open(second.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat infoA
-    {
-    };
-    struct stat infoB
-    {
-    };
+    struct stat infoA = {};
+    struct stat infoB = {};
     // A folder opens but cannot be read: it counts as unreadable.
     const bool readableA = a >= 0 && fstat(a, &infoA) == 0 && !S_ISDIR(infoA.st_mode);
     const bool readableB = b >= 0 && fstat(b, &infoB) == 0 && !S_ISDIR(infoB.st_mode);

@@ -36,9 +36,7 @@ inline void writeText(const std::string& path, const std::string& text,
 
 inline unsigned modeOf(const std::string& path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     stat(path.c_str(), &info);
     return info.st_mode & 07777;
 }

@@ -16,9 +16,7 @@ using Runtime = AgentWorld;
 
 ino_t inodeOf(const std::string& path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     stat(path.c_str(), &info);
     return info.st_ino;
 }

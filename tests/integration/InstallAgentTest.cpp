@@ -23,9 +23,7 @@ struct FileIdentity
 
 FileIdentity identity(const std::string& path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     stat(path.c_str(), &info);
     return {info.st_ino, readText(path)};
 }
