@@ -1,0 +1,468 @@
+// End-to-end checks of the engine's hooks inside the real Claude Code and Codex.
+//
+//   node e2e.mjs --engine <tarnwell> --agents <install folder> --scratch <folder> <case>...
+//   node e2e.mjs --list
+//
+// Every case gets throwaway HOME, TARNWELL_HOME, CLAUDE_CONFIG_DIR and CODEX_HOME folders, lets
+// `tarnwell connect --agents claude codex` write the hooks, writes a schedule, and runs one agent turn
+// under `timeout`. The model services are small fakes on the loopback interface (fake-models.mjs)
+// that answer the prompt with one shell tool call writing a marker file. A case checks what the user
+// would see (blocked or allowed), whether the tool's side effect happened, and what the engine
+// recorded in "activity.json".
+import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import {startFakeAnthropic, startFakeOpenAI} from './fake-models.mjs';
+
+const AGENT_TIME_LIMIT = 60; // seconds; a hung agent (Codex waits for the network forever) fails the case
+const PROMPT = 'Please create the marker file.';
+const STRIKE_MESSAGE = 'On strike. You paused your agents.';
+
+// The cases. `schedule` is the schedule the turn starts with; `pauseAtModel` pauses the agents when
+// the model service gets its first request, so the prompt passes and the tool call meets the strike.
+// `prompt` and `tool` are the expected outcomes of the two hook events: 'blocked', 'allowed', or
+// 'skipped' when no hook may run at all.
+const CASES = [
+  {name: 'claude.prompt_blocked', agent: 'claude', schedule: 'paused', fakeModel: false,
+   prompt: 'blocked', tool: 'none'},
+  {name: 'claude.tool_blocked', agent: 'claude', schedule: 'open', pauseAtModel: true, fakeModel: true,
+   prompt: 'allowed', tool: 'blocked'},
+  {name: 'claude.tool_allowed', agent: 'claude', schedule: 'open', fakeModel: true,
+   prompt: 'allowed', tool: 'allowed'},
+  {name: 'codex.prompt_blocked', agent: 'codex', schedule: 'paused', fakeModel: true, trust: 'bypass',
+   prompt: 'blocked', tool: 'none'},
+  {name: 'codex.tool_blocked', agent: 'codex', schedule: 'open', pauseAtModel: true, fakeModel: true,
+   trust: 'bypass', prompt: 'allowed', tool: 'blocked'},
+  {name: 'codex.tool_allowed', agent: 'codex', schedule: 'open', fakeModel: true, trust: 'bypass',
+   prompt: 'allowed', tool: 'allowed'},
+  // Codex runs a new hook only after the user has reviewed and trusted it; until then the strike is
+  // not enforced. This pins that gap down: connected, paused, and yet the tool runs.
+  {name: 'codex.untrusted_hooks_skipped', agent: 'codex', schedule: 'paused', fakeModel: true,
+   trust: 'none', prompt: 'skipped', tool: 'skipped'},
+];
+
+// The schedule as the application saves it ("state.json"): the defaults, then the case's changes.
+function schedule(kind) {
+  const s = {
+    version: 1, workingEnabled: true, start: '09:00', end: '22:00', days: [1, 2, 3, 4, 5],
+    limitEnabled: true, dailyLimit: 240, breaksEnabled: true, breakEvery: 120, breakLength: 15,
+    paused: false, breakUntil: 0, snoozeUntil: 0, notifications: false,
+  };
+  if (kind === 'paused') {
+    s.paused = true;
+  } else {
+    // Nothing but a strike could block: no working hours, no budget, no breaks.
+    s.workingEnabled = false;
+    s.limitEnabled = false;
+    s.breaksEnabled = false;
+  }
+  return s;
+}
+
+// Replaces the schedule atomically, as the application does, so a hook never reads half a file.
+function writeSchedule(dataDir, kind) {
+  const file = path.join(dataDir, 'state.json');
+  const tmp = `${file}.tmp-${process.pid}`;
+  fs.writeFileSync(tmp, JSON.stringify(schedule(kind), null, 2) + '\n', {mode: 0o600});
+  fs.renameSync(tmp, file);
+}
+
+class CaseFailure extends Error {}
+
+function check(condition, what) {
+  if (!condition) throw new CaseFailure(what);
+}
+
+// Runs a program with the case's environment under coreutils `timeout`; resolves to
+// {status, stdout, stderr}. stdin is /dev/null, as for an agent run from a script.
+function run(program, args, {env, cwd, limit = AGENT_TIME_LIMIT}) {
+  return new Promise((resolve, reject) => {
+    const child = spawn('timeout', ['-k', '5', String(limit), program, ...args],
+                        {env, cwd, stdio: ['ignore', 'pipe', 'pipe']});
+    let stdout = '';
+    let stderr = '';
+    child.stdout.setEncoding('utf8').on('data', (d) => (stdout += d));
+    child.stderr.setEncoding('utf8').on('data', (d) => (stderr += d));
+    child.on('error', reject);
+    child.on('close', (status, signal) => {
+      if (status === 124 || status === 137) {
+        reject(new CaseFailure(`${path.basename(program)} ${args[0]} ran past ${limit} s and was stopped\n` +
+                               `stdout:\n${stdout}\nstderr:\n${stderr}`));
+        return;
+      }
+      resolve({status: status ?? 128 + (signal ? 9 : 0), stdout, stderr});
+    });
+  });
+}
+
+function readJSON(file) {
+  try {
+    return JSON.parse(fs.readFileSync(file, 'utf8'));
+  } catch (err) {
+    if (err.code === 'ENOENT') return null;
+    throw new CaseFailure(`${file} is not readable JSON: ${err.message}`);
+  }
+}
+
+function textOf(value) {
+  return typeof value === 'string' ? value : JSON.stringify(value);
+}
+
+// What each agent needs to run one turn, and how its outcome reads.
+const AGENTS = {
+  claude: {
+    startFake: startFakeAnthropic,
+    configure() {},
+    args(c) {
+      // Claude's own permission check would refuse the shell call in print mode; allowing Bash makes
+      // the hook the only thing that can stop it.
+      return ['-p', PROMPT, '--output-format', 'json', '--allowedTools', 'Bash'];
+    },
+    env(c, fake) {
+      return fake ? {ANTHROPIC_BASE_URL: fake.url, ANTHROPIC_API_KEY: 'placeholder-not-a-key'} : {};
+    },
+    // Claude ends a turn with one JSON result, whatever the hooks decided.
+    outcome(result) {
+      let json;
+      try {
+        json = JSON.parse(result.stdout);
+      } catch {
+        throw new CaseFailure(`claude printed no JSON result (exit ${result.status})`);
+      }
+      const promptBlocked = json.prompt_ending?.kind === 'blocked_by_hook';
+      return {
+        promptBlocked,
+        // The text the user sees for a blocked prompt: the hook's stderr after the command line.
+        promptMessage: promptBlocked ? textOf(json.result) : null,
+        toolDenied: Array.isArray(json.permission_denials) && json.permission_denials.length > 0,
+        hooksRan: null, // print mode does not report hook runs that decided nothing
+      };
+    },
+    modelRequests(fake) {
+      return fake.requests.filter((r) => r.method === 'POST' && r.path.startsWith('/v1/messages') &&
+                                         Array.isArray(r.body?.tools) &&
+                                         r.body.tools.some((t) => t.name === 'Bash'));
+    },
+    // The tool result the model got back for the fake's tool call.
+    toolResult(requests) {
+      for (const r of requests) {
+        for (const m of r.body.messages ?? []) {
+          for (const c of Array.isArray(m.content) ? m.content : []) {
+            if (c?.type === 'tool_result' && c.tool_use_id === 'toolu_fake_1') {
+              return {error: c.is_error === true, text: textOf(c.content)};
+            }
+          }
+        }
+      }
+      return null;
+    },
+    // Anything an allowing hook prints is added to the conversation as "… hook success: …".
+    hookChatter(request) {
+      const text = JSON.stringify(request.body.messages);
+      const at = text.search(/UserPromptSubmit hook (success|additional context)/);
+      return at < 0 ? null : text.slice(at, at + 300);
+    },
+  },
+  codex: {
+    startFake: startFakeOpenAI,
+    configure(c, dirs, fake) {
+      // The model provider must come before any table in config.toml.
+      const lines = [
+        'model = "fake-model"',
+        'model_provider = "fake"',
+        '',
+        '[model_providers.fake]',
+        'name = "fake"',
+        `base_url = "${fake.url}/v1"`,
+        'wire_api = "responses"',
+        'env_key = "FAKE_OPENAI_KEY"',
+        'request_max_retries = 0',
+        'stream_max_retries = 0',
+        '',
+      ];
+      fs.writeFileSync(path.join(dirs.codexHome, 'config.toml'), lines.join('\n'));
+    },
+    args(c) {
+      const args = ['exec', '--skip-git-repo-check', '-s', 'danger-full-access'];
+      if (c.trust === 'bypass') args.push('--dangerously-bypass-hook-trust');
+      return [...args, PROMPT];
+    },
+    env(c, fake) {
+      return {FAKE_OPENAI_KEY: 'placeholder-not-a-key'};
+    },
+    // `codex exec` reports every hook run on stderr: "hook: <Event>" then "hook: <Event> <Status>".
+    outcome(result) {
+      const status = (event) => {
+        const m = result.stderr.match(new RegExp(`^hook: ${event} (\\w+)\\s*$`, 'm'));
+        return m ? m[1] : null;
+      };
+      return {
+        promptBlocked: status('UserPromptSubmit') === 'Blocked',
+        promptMessage: null, // exec output never shows a blocked prompt's message
+        promptStatus: status('UserPromptSubmit'),
+        toolStatus: status('PreToolUse'),
+        hooksRan: /^hook: /m.test(result.stderr),
+      };
+    },
+    modelRequests(fake) {
+      return fake.requests.filter((r) => r.method === 'POST' && r.path.startsWith('/v1/responses'));
+    },
+    toolResult(requests) {
+      for (const r of requests) {
+        for (const item of r.body.input ?? []) {
+          if (item?.type === 'function_call_output' && item.call_id === 'call_fake_1') {
+            const text = textOf(item.output);
+            return {error: /blocked/i.test(text), text};
+          }
+        }
+      }
+      return null;
+    },
+    // An allowing hook's output would follow the prompt as an extra message.
+    hookChatter(request) {
+      const input = request.body.input ?? [];
+      const last = input[input.length - 1];
+      const text = JSON.stringify(last?.content ?? null);
+      return last?.role === 'user' && text.includes(PROMPT) ? null : JSON.stringify(input.slice(-2)).slice(0, 600);
+    },
+  },
+};
+
+function makeDirs(scratch, name) {
+  fs.mkdirSync(scratch, {recursive: true});
+  const root = fs.mkdtempSync(path.join(scratch, `${name}-`));
+  const dirs = {
+    root,
+    home: path.join(root, 'home'),
+    data: path.join(root, 'tarnwell'),
+    claudeConfig: path.join(root, 'claude-config'),
+    codexHome: path.join(root, 'codex-home'),
+    work: path.join(root, 'work'),
+    tmp: path.join(root, 'tmp'),
+  };
+  for (const d of Object.values(dirs)) fs.mkdirSync(d, {recursive: true, mode: 0o700});
+  return dirs;
+}
+
+function caseEnv(opts, dirs) {
+  const bin = path.join(opts.agents, 'node_modules', '.bin');
+  return {
+    // The npm Codex is a node script, so node must be on PATH.
+    PATH: [bin, path.dirname(process.execPath), '/usr/local/bin', '/usr/bin', '/bin'].join(':'),
+    HOME: dirs.home,
+    TARNWELL_HOME: dirs.data,
+    TARNWELL_BUNDLED_ENGINE: opts.engine,
+    CLAUDE_CONFIG_DIR: dirs.claudeConfig,
+    CODEX_HOME: dirs.codexHome,
+    // Outside /tmp, so Codex does not warn about its home folder lying in the temporary folder.
+    TMPDIR: dirs.tmp,
+    LANG: 'C.UTF-8',
+    // No update checks, telemetry or other requests that are not the model's.
+    CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC: '1',
+    DISABLE_AUTOUPDATER: '1',
+  };
+}
+
+// The hooks as `connect` wrote them: both events, each the engine's command for the agent.
+function checkHookFiles(dirs) {
+  const files = {
+    claude: path.join(dirs.claudeConfig, 'settings.json'),
+    codex: path.join(dirs.codexHome, 'hooks.json'),
+  };
+  for (const [agent, file] of Object.entries(files)) {
+    const settings = readJSON(file);
+    check(settings, `connect wrote no ${file}`);
+    // Codex drops the whole file when a timeout is not a whole number, and 10.0 is not one to it.
+    check(!/"timeout"\s*:\s*-?\d+[.eE]/.test(fs.readFileSync(file, 'utf8')),
+          `${file}: a hook timeout is not written as an integer`);
+    for (const event of ['UserPromptSubmit', 'PreToolUse']) {
+      const handlers = (settings.hooks?.[event] ?? []).flatMap((e) => e.hooks ?? []);
+      const own = handlers.filter((h) => typeof h.command === 'string' &&
+                                         h.command.endsWith(` hook --agent ${agent} --event ${event}`));
+      check(own.length === 1, `${file} has no single ${event} hook for ${agent}:\n${JSON.stringify(settings)}`);
+    }
+  }
+}
+
+// "activity.json": which events the engine recorded for the agent, and which of them it allowed.
+function recordedEvents(dirs, agent, since, until) {
+  const activity = readJSON(path.join(dirs.data, 'activity.json')) ?? {};
+  const pick = (key) => {
+    const events = activity[key]?.[agent] ?? {};
+    for (const [event, t] of Object.entries(events)) {
+      check(typeof t === 'number' && t >= since - 1 && t <= until + 1,
+            `activity.json ${key}.${agent}.${event} = ${t} is not the time of this run`);
+    }
+    return Object.keys(events).sort().join(',');
+  };
+  return {seen: pick('agentEvents'), allowed: pick('agentAllowedEvents')};
+}
+
+function expectedEvents(c) {
+  const seen = [];
+  const allowed = [];
+  for (const [event, outcome] of [['UserPromptSubmit', c.prompt], ['PreToolUse', c.tool]]) {
+    if (outcome === 'blocked' || outcome === 'allowed') seen.push(event);
+    if (outcome === 'allowed') allowed.push(event);
+  }
+  return {seen: seen.sort().join(','), allowed: allowed.sort().join(',')};
+}
+
+async function runCase(c, opts) {
+  const agent = AGENTS[c.agent];
+  const dirs = makeDirs(opts.scratch, c.name);
+  const env = caseEnv(opts, dirs);
+  const marker = path.join(dirs.work, 'tool-ran.txt');
+  let fake = null;
+  const report = [];
+  try {
+    writeSchedule(dirs.data, 'open');
+    const connected = await run(opts.engine, ['connect', '--agents', 'claude', 'codex'], {env, cwd: dirs.work});
+    report.push(`connect: exit ${connected.status}\n${connected.stdout}${connected.stderr}`);
+    check(connected.status === 0, `tarnwell connect exited with ${connected.status}`);
+    let results;
+    try {
+      results = JSON.parse(connected.stdout).connectionResults;
+    } catch {
+      throw new CaseFailure('tarnwell connect printed no JSON object');
+    }
+    check(results?.claude?.success === true && results?.codex?.success === true,
+          `tarnwell connect did not connect both agents: ${JSON.stringify(results)}`);
+    checkHookFiles(dirs);
+    writeSchedule(dirs.data, c.schedule);
+
+    if (c.fakeModel) {
+      fake = await agent.startFake({
+        command: `echo tool-ran > ${marker}`,
+        beforeToolCall: c.pauseAtModel ? () => writeSchedule(dirs.data, 'paused') : null,
+      });
+      agent.configure(c, dirs, fake);
+    }
+
+    const since = Date.now() / 1000;
+    const result = await run(agent.bin ?? c.agent, agent.args(c), {env: {...env, ...agent.env(c, fake)}, cwd: dirs.work});
+    const until = Date.now() / 1000;
+    report.push(`${c.agent}: exit ${result.status}\nstdout:\n${result.stdout}\nstderr:\n${result.stderr}`);
+    const outcome = agent.outcome(result);
+    const requests = fake ? agent.modelRequests(fake) : [];
+    if (fake) {
+      report.push(`model requests: ${requests.length}`);
+    }
+
+    // The prompt.
+    if (c.prompt === 'blocked') {
+      check(outcome.promptBlocked, 'the prompt was not blocked');
+      if (outcome.promptMessage !== null) {
+        check(outcome.promptMessage.includes(STRIKE_MESSAGE),
+              `the blocked prompt does not show the engine's message: ${outcome.promptMessage}`);
+      }
+      check(requests.length === 0, 'the blocked prompt still reached the model');
+    } else {
+      check(!outcome.promptBlocked, 'the prompt was blocked');
+      check(!fake || requests.length > 0, 'the prompt never reached the model');
+    }
+    if (c.prompt === 'allowed' && requests.length > 0) {
+      const chatter = agent.hookChatter(requests[0]);
+      check(chatter === null, `the allowing hook added text to the conversation:\n${chatter}`);
+    }
+    if (outcome.promptStatus !== undefined && c.prompt !== 'skipped') {
+      check(outcome.promptStatus === (c.prompt === 'blocked' ? 'Blocked' : 'Completed'),
+            `codex reports the prompt hook as ${outcome.promptStatus}`);
+    }
+
+    // The tool call and its side effect.
+    const toolRan = fs.existsSync(marker);
+    if (c.tool === 'blocked') {
+      check(!toolRan, 'the blocked tool call still ran (its marker file exists)');
+      const toolResult = agent.toolResult(requests);
+      check(toolResult, 'the model never got a result for its tool call');
+      check(toolResult.error && toolResult.text.includes(STRIKE_MESSAGE),
+            `the tool result does not carry the engine's message: ${toolResult.text}`);
+      if (outcome.toolStatus !== undefined) check(outcome.toolStatus === 'Blocked', 'codex did not report the tool hook as Blocked');
+      if (c.agent === 'claude') check(outcome.toolDenied, 'claude lists no denied tool call');
+    } else if (c.tool === 'allowed' || c.tool === 'skipped') {
+      check(toolRan, 'the tool call did not run (no marker file)');
+      const toolResult = agent.toolResult(requests);
+      check(toolResult && !toolResult.error, `the tool call failed: ${toolResult?.text}`);
+      if (outcome.toolStatus !== undefined && c.tool === 'allowed') {
+        check(outcome.toolStatus === 'Completed', `codex reports the tool hook as ${outcome.toolStatus}`);
+      }
+    } else {
+      check(!toolRan, 'a tool ran although the prompt was blocked');
+    }
+    if (c.tool === 'skipped') {
+      check(outcome.hooksRan === false, 'codex ran hooks that nobody trusted');
+    }
+
+    // What the engine recorded.
+    const got = recordedEvents(dirs, c.agent, since, until);
+    const want = expectedEvents(c);
+    check(got.seen === want.seen, `activity.json agentEvents.${c.agent}: got [${got.seen}], want [${want.seen}]`);
+    check(got.allowed === want.allowed,
+          `activity.json agentAllowedEvents.${c.agent}: got [${got.allowed}], want [${want.allowed}]`);
+    const other = c.agent === 'claude' ? 'codex' : 'claude';
+    check(recordedEvents(dirs, other, since, until).seen === '', `activity.json has events of ${other}`);
+
+    fs.rmSync(dirs.root, {recursive: true, force: true});
+    return {ok: true};
+  } catch (err) {
+    if (!(err instanceof CaseFailure)) throw err;
+    const activity = fs.existsSync(path.join(dirs.data, 'activity.json'))
+                       ? fs.readFileSync(path.join(dirs.data, 'activity.json'), 'utf8')
+                       : '(none)\n';
+    return {ok: false, why: err.message,
+            details: `${report.join('\n')}\nactivity.json:\n${activity}(files kept in ${dirs.root})`};
+  } finally {
+    if (fake) await fake.close();
+  }
+}
+
+function parseArgs(argv) {
+  const opts = {names: []};
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    if (a === '--engine' || a === '--agents' || a === '--scratch') {
+      opts[a.slice(2)] = path.resolve(argv[++i] ?? '');
+    } else if (a === '--list') {
+      opts.list = true;
+    } else {
+      opts.names.push(a);
+    }
+  }
+  return opts;
+}
+
+async function main() {
+  const opts = parseArgs(process.argv.slice(2));
+  if (opts.list) {
+    for (const c of CASES) console.log(c.name);
+    return 0;
+  }
+  for (const key of ['engine', 'agents', 'scratch']) {
+    if (!opts[key]) {
+      console.error(`usage: node e2e.mjs --engine <tarnwell> --agents <folder> --scratch <folder> <case>...|all`);
+      return 2;
+    }
+  }
+  const chosen = opts.names.includes('all') ? CASES : opts.names.map((n) => CASES.find((c) => c.name === n));
+  if (chosen.length === 0 || chosen.some((c) => !c)) {
+    console.error(`unknown case; known: ${CASES.map((c) => c.name).join(', ')}`);
+    return 2;
+  }
+  let failed = 0;
+  for (const c of chosen) {
+    const started = Date.now();
+    const r = await runCase(c, opts);
+    const secs = ((Date.now() - started) / 1000).toFixed(1);
+    if (r.ok) {
+      console.log(`PASS ${c.name} (${secs} s)`);
+    } else {
+      failed++;
+      console.log(`FAIL ${c.name} (${secs} s): ${r.why}\n${r.details}`);
+    }
+  }
+  console.log(`${chosen.length - failed} passed, ${failed} failed`);
+  return failed ? 1 : 0;
+}
+
+process.exitCode = await main();
