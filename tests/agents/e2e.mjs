@@ -16,22 +16,29 @@ import {startFakeAnthropic, startFakeOpenAI} from './fake-models.mjs';
 
 const AGENT_TIME_LIMIT = 60; // seconds; a hung agent (Codex waits for the network forever) fails the case
 const PROMPT = 'Please create the marker file.';
-const STRIKE_MESSAGE = 'On strike. You paused your agents.';
 
-// The cases. `schedule` is the schedule the turn starts with; `pauseAtModel` pauses the agents when
-// the model service gets its first request, so the prompt passes and the tool call meets the strike.
+// The engine's block message for each schedule that blocks, as the agents must pass it on: whole,
+// with its typographic apostrophe intact (Codex drops the final full stop).
+const BLOCK_MESSAGES = {
+  paused: /On strike\. You paused your agents\. Resume them from the Tarnwell menu when you’re ready/,
+  break: /Coffee break until \d{1,2}:\d{2} [AP]M\. Your agents are back after that, or end the break early from the Tarnwell menu/,
+};
+
+// The cases. `schedule` is the schedule the turn starts with ('open', 'paused' or 'break'); `atModel`
+// is the schedule put in place when the model service gets its first request, so the prompt passes
+// and the tool call meets the new schedule.
 // `prompt` and `tool` are the expected outcomes of the two hook events: 'blocked', 'allowed', or
 // 'skipped' when no hook may run at all.
 const CASES = [
   {name: 'claude.prompt_blocked', agent: 'claude', schedule: 'paused', fakeModel: false,
    prompt: 'blocked', tool: 'none'},
-  {name: 'claude.tool_blocked', agent: 'claude', schedule: 'open', pauseAtModel: true, fakeModel: true,
+  {name: 'claude.tool_blocked', agent: 'claude', schedule: 'open', atModel: 'break', fakeModel: true,
    prompt: 'allowed', tool: 'blocked'},
   {name: 'claude.tool_allowed', agent: 'claude', schedule: 'open', fakeModel: true,
    prompt: 'allowed', tool: 'allowed'},
   {name: 'codex.prompt_blocked', agent: 'codex', schedule: 'paused', fakeModel: true, trust: 'bypass',
    prompt: 'blocked', tool: 'none'},
-  {name: 'codex.tool_blocked', agent: 'codex', schedule: 'open', pauseAtModel: true, fakeModel: true,
+  {name: 'codex.tool_blocked', agent: 'codex', schedule: 'open', atModel: 'paused', fakeModel: true,
    trust: 'bypass', prompt: 'allowed', tool: 'blocked'},
   {name: 'codex.tool_allowed', agent: 'codex', schedule: 'open', fakeModel: true, trust: 'bypass',
    prompt: 'allowed', tool: 'allowed'},
@@ -50,6 +57,9 @@ function schedule(kind) {
   };
   if (kind === 'paused') {
     s.paused = true;
+  } else if (kind === 'break') {
+    // A coffee break that started a minute ago and lasts a quarter of an hour.
+    s.breakUntil = Math.floor(Date.now() / 1000) + 14 * 60;
   } else {
     // Nothing but a strike could block: no working hours, no budget, no breaks.
     s.workingEnabled = false;
@@ -170,6 +180,8 @@ const AGENTS = {
       const lines = [
         'model = "fake-model"',
         'model_provider = "fake"',
+        // Nobody is there to approve a command: the hook alone decides whether the tool runs.
+        'approval_policy = "never"',
         '',
         '[model_providers.fake]',
         'name = "fake"',
@@ -334,7 +346,7 @@ async function runCase(c, opts) {
     if (c.fakeModel) {
       fake = await agent.startFake({
         command: `echo tool-ran > ${marker}`,
-        beforeToolCall: c.pauseAtModel ? () => writeSchedule(dirs.data, 'paused') : null,
+        beforeToolCall: c.atModel ? () => writeSchedule(dirs.data, c.atModel) : null,
       });
       agent.configure(c, dirs, fake);
     }
@@ -353,7 +365,7 @@ async function runCase(c, opts) {
     if (c.prompt === 'blocked') {
       check(outcome.promptBlocked, 'the prompt was not blocked');
       if (outcome.promptMessage !== null) {
-        check(outcome.promptMessage.includes(STRIKE_MESSAGE),
+        check(BLOCK_MESSAGES[c.schedule].test(outcome.promptMessage),
               `the blocked prompt does not show the engine's message: ${outcome.promptMessage}`);
       }
       check(requests.length === 0, 'the blocked prompt still reached the model');
@@ -376,7 +388,7 @@ async function runCase(c, opts) {
       check(!toolRan, 'the blocked tool call still ran (its marker file exists)');
       const toolResult = agent.toolResult(requests);
       check(toolResult, 'the model never got a result for its tool call');
-      check(toolResult.error && toolResult.text.includes(STRIKE_MESSAGE),
+      check(toolResult.error && BLOCK_MESSAGES[c.atModel ?? c.schedule].test(toolResult.text),
             `the tool result does not carry the engine's message: ${toolResult.text}`);
       if (outcome.toolStatus !== undefined) check(outcome.toolStatus === 'Blocked', 'codex did not report the tool hook as Blocked');
       if (c.agent === 'claude') check(outcome.toolDenied, 'claude lists no denied tool call');
