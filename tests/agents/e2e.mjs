@@ -27,8 +27,8 @@ const BLOCK_MESSAGES = {
 // The cases. `schedule` is the schedule the turn starts with ('open', 'paused' or 'break'); `atModel`
 // is the schedule put in place when the model service gets its first request, so the prompt passes
 // and the tool call meets the new schedule.
-// `prompt` and `tool` are the expected outcomes of the two hook events: 'blocked', 'allowed', or
-// 'skipped' when no hook may run at all.
+// `prompt` and `tool` are the expected outcomes of the two hook events: 'blocked', 'allowed',
+// 'skipped' (no hook may run, the request goes through), or for the tool 'none' (no tool call comes).
 const CASES = [
   {name: 'claude.prompt_blocked', agent: 'claude', schedule: 'paused', fakeModel: false,
    prompt: 'blocked', tool: 'none'},
@@ -61,7 +61,7 @@ function schedule(kind) {
     // A coffee break that started a minute ago and lasts a quarter of an hour.
     s.breakUntil = Math.floor(Date.now() / 1000) + 14 * 60;
   } else {
-    // Nothing but a strike could block: no working hours, no budget, no breaks.
+    // Nothing blocks: no working hours, no budget, no breaks.
     s.workingEnabled = false;
     s.limitEnabled = false;
     s.breaksEnabled = false;
@@ -329,6 +329,7 @@ async function runCase(c, opts) {
   const report = [];
   try {
     writeSchedule(dirs.data, 'open');
+    const connectStart = Date.now();
     const connected = await run(opts.engine, ['connect', '--agents', 'claude', 'codex'], {env, cwd: dirs.work});
     report.push(`connect: exit ${connected.status}\n${connected.stdout}${connected.stderr}`);
     check(connected.status === 0, `tarnwell connect exited with ${connected.status}`);
@@ -352,8 +353,9 @@ async function runCase(c, opts) {
     }
 
     const since = Date.now() / 1000;
-    const result = await run(agent.bin ?? c.agent, agent.args(c), {env: {...env, ...agent.env(c, fake)}, cwd: dirs.work});
+    const result = await run(c.agent, agent.args(c), {env: {...env, ...agent.env(c, fake)}, cwd: dirs.work});
     const until = Date.now() / 1000;
+    const timing = `connect ${((since * 1000 - connectStart) / 1000).toFixed(1)} s, ${c.agent} ${(until - since).toFixed(1)} s`;
     report.push(`${c.agent}: exit ${result.status}\nstdout:\n${result.stdout}\nstderr:\n${result.stderr}`);
     const outcome = agent.outcome(result);
     const requests = fake ? agent.modelRequests(fake) : [];
@@ -416,7 +418,7 @@ async function runCase(c, opts) {
     check(recordedEvents(dirs, other, since, until).seen === '', `activity.json has events of ${other}`);
 
     fs.rmSync(dirs.root, {recursive: true, force: true});
-    return {ok: true};
+    return {ok: true, timing};
   } catch (err) {
     if (!(err instanceof CaseFailure)) throw err;
     const activity = fs.existsSync(path.join(dirs.data, 'activity.json'))
@@ -467,7 +469,7 @@ async function main() {
     const r = await runCase(c, opts);
     const secs = ((Date.now() - started) / 1000).toFixed(1);
     if (r.ok) {
-      console.log(`PASS ${c.name} (${secs} s)`);
+      console.log(`PASS ${c.name} (${secs} s: ${r.timing})`);
     } else {
       failed++;
       console.log(`FAIL ${c.name} (${secs} s): ${r.why}\n${r.details}`);
