@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 
 namespace tarnwell::core {
 
@@ -42,8 +43,11 @@ JSONObject TarnwellEngine::grantOvertime(std::int64_t minutes, std::optional<Mom
             if (!(until <= activity::maxStoredNumber) || !(granted <= activity::maxStoredNumber)) {
                 throw EngineError::value("Invalid overtime minutes");
             }
+            // The grown count is taken before any set(): a new key can move the object's members
+            // and leave `passes` pointing at freed memory.
+            JSONValue grownPasses = activity::grown(passes, 1);
             activity.set("overtimeUntil", JSONValue::number(until));
-            activity.set("overtimePasses", activity::grown(passes, 1));
+            activity.set("overtimePasses", std::move(grownPasses));
             activity.set("overtimeMinutes", activity::grown(activity.get("overtimeMinutes"), minutes));
         }
         atomicJSON(activityPath, JSONValue(activity), 0600);
