@@ -357,6 +357,8 @@ async function runCase(c, opts) {
     const until = Date.now() / 1000;
     const timing = `connect ${((since * 1000 - connectStart) / 1000).toFixed(1)} s, ${c.agent} ${(until - since).toFixed(1)} s`;
     report.push(`${c.agent}: exit ${result.status}\nstdout:\n${result.stdout}\nstderr:\n${result.stderr}`);
+    // Both agents end a turn with status 0 whether a hook blocked or not.
+    check(result.status === 0, `${c.agent} exited with ${result.status}`);
     const outcome = agent.outcome(result);
     const requests = fake ? agent.modelRequests(fake) : [];
     if (fake) {
