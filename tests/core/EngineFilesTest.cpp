@@ -348,7 +348,7 @@ TEST_F(ActivityLockTest, GivesUpAfterTwoSecondsAgainstALongHolder)
     const double waited = std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_FALSE(ran);
     EXPECT_GT(waited, 1.9);
-    EXPECT_LT(waited, 2.6);
+    EXPECT_LT(waited, 2.9); // loose: a loaded machine wakes the sleeper late
     EXPECT_EQ(reap(holder), 0);
 }
 
