@@ -21,9 +21,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The fuzzer runs first so that the test runner's summary closes the output.
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # The JSON parser under libFuzzer with address and undefined-behaviour sanitizers, for FUZZ_TIME
 # seconds on a scratch copy of the committed seed corpus; any crash or report fails the target.
@@ -36,7 +37,7 @@ fuzz:
 	  -artifact_prefix=$(FUZZ_DIR)/artifacts/ -print_final_stats=1 $(FUZZ_DIR)/corpus/json
 
 run: build
-	$(BUILD_DIR)/engine/tarnwell
+	$(BUILD_DIR)/engine/tarnwell --help
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR)

@@ -193,6 +193,8 @@ int main(int argc, char** argv)
     std::printf("check in process             %8.3f ms\n", check);
     std::printf("  of which one fsync         %8.3f ms\n", fsyncOnly);
     std::printf("  check without the fsync    %8.3f ms\n", std::max(0.0, check - fsyncOnly));
+    std::printf("  ratio fsync / check        %8.2f\n", fsyncOnly / check);
+    std::printf("  ratio check w/o fsync / true run %8.2f\n", std::max(0.0, check - fsyncOnly) / trueWall);
     std::printf("8 hooks at once              %8.1f hooks/s\n", parallelRate);
     std::printf("one after another            %8.1f hooks/s\n", serialRate);
     std::printf("  ratio parallel / serial    %8.2f x\n", parallelRate / serialRate);
