@@ -1,8 +1,5 @@
 #include "ui-model/Models.h"
 
-#include <charconv>
-#include <system_error>
-
 namespace tarnwell::uimodel {
 
 using core::JSONObject;
@@ -328,16 +325,10 @@ std::optional<PlatformInfo::LoginStatus> loginStatusFromRaw(std::string_view raw
 
 std::string OutsideChange::id() const
 {
-    // std::to_chars without a precision gives the shortest text that reads back as the same
-    // double, independent of any locale.
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, date);
-    std::string number(buffer, result.ec == std::errc() ? result.ptr : buffer);
-    if (number.find_first_of(".en") == std::string::npos) {
-        // A whole number: "12" reads "12.0" ("1e+16", "inf" and "nan" are left as they are).
-        number += ".0";
-    }
-    return number + "-" + summary;
+    // The shortest digits that read back as the same double, in plain notation ("1700000000.0",
+    // "0.0001"), not the exponent form a bare shortest conversion picks whenever it is shorter
+    // ("1.7e+09"); a whole number gets ".0". Locale-independent.
+    return core::JSON::formatDouble(date) + "-" + summary;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -322,8 +322,18 @@ TEST(OutsideChangeTest, IdentityUsesShortestRoundTripDate)
         const char* id;
     };
     const Case cases[] = {
-        {12, "12.0-x"}, {12.25, "12.25-x"}, {1765800000.5, "1765800000.5-x"},
-        {0.1, "0.1-x"}, {0, "0.0-x"},       {-3, "-3.0-x"},
+        {12, "12.0-x"},
+        {12.25, "12.25-x"},
+        {1765800000.5, "1765800000.5-x"},
+        {0.1, "0.1-x"},
+        {0, "0.0-x"},
+        {-3, "-3.0-x"},
+        // Whole seconds whose exponent form would be shorter still read in plain notation.
+        {1700000000, "1700000000.0-x"},
+        {100000, "100000.0-x"},
+        {0.0001, "0.0001-x"},
+        {1e-05, "1e-05-x"},
+        {1e16, "1e+16-x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
