@@ -4,6 +4,7 @@
 #include "core/AtomicFile.h"
 #include "core/Engine.h"
 #include "core/FileUtil.h"
+#include "tests/core/EngineTestSupport.h"
 
 #include <atomic>
 #include <chrono>
@@ -30,24 +31,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A fresh data folder per test, kept (and named in the output) when the test fails.
-class DataFolder : public testing::Test
+class DataFolder : public tarnwell::core::testing::ScratchFolderTest
 {
 protected:
+    DataFolder() : ScratchFolderTest("tarnwell-engine-test-") {}
+
     void SetUp() override
     {
-        char pattern[] = "/tmp/tarnwell-engine-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        ASSERT_NO_FATAL_FAILURE(ScratchFolderTest::SetUp());
+        m_root = scratch();
         m_engine = std::make_unique<TarnwellEngine>(EngineContext(m_root / "data", m_root, {}, "/bin/true"));
-    }
-    void TearDown() override
-    {
-        if (HasFailure()) {
-            std::printf("data folder kept: %s\n", m_root.c_str());
-            return;
-        }
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
     }
 
     TarnwellEngine& engine() { return *m_engine; }
@@ -184,7 +177,7 @@ TEST_F(EngineFiles, AtomicWriteGivesExactModeWhateverTheUmask)
     } cases[] = {{022, 0600}, {077, 0600}, {022, 0644}, {077, 0755}, {0, 0600}};
     const fs::path file = data() / "activity.json";
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask << " mode " << c.mode);
+        SCOPED_TRACE(::testing::Message() << "umask " << std::oct << c.umask << " mode " << c.mode);
         const mode_t previous = ::umask(c.umask);
         engine().atomicWrite(file, "{}\n", c.mode);
         ::umask(previous);

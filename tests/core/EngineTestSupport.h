@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the engine's data-side tests: a scratch data folder per test (kept and printed
-// when the test fails), a fixed clock in UTC, and small file helpers.
+// Shared pieces of the core tests: a scratch folder per test (kept and printed when the test
+// fails), an engine over a scratch data folder with a fixed clock in UTC, and small file helpers.
 
 #include "core/Engine.h"
 #include "core/JSONValue.h"
@@ -14,6 +14,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <utility>
 
 namespace tarnwell::core::testing {
 
@@ -51,33 +53,54 @@ inline std::string layout(const JSONObject& object)
     return JSON::format(JSONValue(object));
 }
 
-// A fresh data folder and an engine over it with a clock the test moves by hand.
-class EngineFolderTest : public ::testing::Test
+// A fresh folder per test under the temporary folder (TMPDIR honoured), named after `prefix`.
+// It is removed after a passing test and kept, with its path printed, after a failing one.
+class ScratchFolderTest : public ::testing::Test
 {
 protected:
+    explicit ScratchFolderTest(std::string prefix) : m_prefix(std::move(prefix)) {}
+
     void SetUp() override
     {
-        useUTC();
-        std::string pattern = (std::filesystem::temp_directory_path() / "tw-engine-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / (m_prefix + "XXXXXX")).string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_scratch = pattern;
-        root = m_scratch / "data";
-        engine = std::make_unique<TarnwellEngine>(makeContext(root));
     }
 
     void TearDown() override
     {
         if (HasFailure()) {
-            std::cerr << "kept the data folder of the failed test: " << root << '\n';
+            std::cerr << "kept the folder of the failed test: " << m_scratch << '\n';
         } else {
             std::error_code ignored;
             std::filesystem::remove_all(m_scratch, ignored);
         }
     }
 
+    [[nodiscard]] const std::filesystem::path& scratch() const { return m_scratch; }
+
+private:
+    std::string m_prefix;
+    std::filesystem::path m_scratch;
+};
+
+// A fresh data folder and an engine over it with a clock the test moves by hand.
+class EngineFolderTest : public ScratchFolderTest
+{
+protected:
+    EngineFolderTest() : ScratchFolderTest("tw-engine-") {}
+
+    void SetUp() override
+    {
+        useUTC();
+        ASSERT_NO_FATAL_FAILURE(ScratchFolderTest::SetUp());
+        root = scratch() / "data";
+        engine = std::make_unique<TarnwellEngine>(makeContext(root));
+    }
+
     EngineContext makeContext(const std::filesystem::path& dataFolder)
     {
-        EngineContext context(dataFolder, m_scratch, {}, m_scratch / "tarnwell");
+        EngineContext context(dataFolder, scratch(), {}, scratch() / "tarnwell");
         context.now = [this] { return momentFromEpochSeconds(clock); };
         return context;
     }
@@ -99,9 +122,6 @@ protected:
     double clock = mondayTen;
     std::filesystem::path root;
     std::unique_ptr<TarnwellEngine> engine;
-
-private:
-    std::filesystem::path m_scratch;
 };
 
 } // namespace tarnwell::core::testing

@@ -1,13 +1,14 @@
 #include "core/FileUtil.h"
 #include "core/PolicyError.h"
 #include "core/QuorinData.h"
+#include "tests/core/EngineTestSupport.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -18,25 +19,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class QuorinDataTest : public testing::Test
+class QuorinDataTest : public tarnwell::core::testing::ScratchFolderTest
 {
 protected:
+    QuorinDataTest() : ScratchFolderTest("tarnwell-data-test-") {}
+
     void SetUp() override
     {
-        const char* tmp = std::getenv("TMPDIR");
-        auto folder = FileUtil::createUniqueDirectory(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp",
-                                                      "tarnwell-data-test-");
-        ASSERT_TRUE(folder.has_value());
-        m_folder = *folder;
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure()) {
-            std::cerr << "test folder kept: " << m_folder << "\n";
-        } else {
-            fs::remove_all(m_folder);
-        }
+        ASSERT_NO_FATAL_FAILURE(ScratchFolderTest::SetUp());
+        m_folder = scratch();
     }
 
     fs::path write(const std::string& name, const std::string& bytes)
