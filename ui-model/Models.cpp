@@ -75,6 +75,18 @@ std::map<std::string, std::map<std::string, double>> events(const JSONValue* val
     return result;
 }
 
+// The case whose raw value is exactly raw (case-sensitive); no value for any other text.
+template <typename Case, std::size_t count>
+std::optional<Case> caseFromRaw(const std::array<Case, count>& cases, std::string_view raw)
+{
+    for (const Case candidate : cases) {
+        if (rawValue(candidate) == raw) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -114,12 +126,7 @@ std::string_view symbol(AgentID agent)
 
 std::optional<AgentID> agentIDFromRaw(std::string_view raw)
 {
-    for (const AgentID agent : allAgentIDs) {
-        if (rawValue(agent) == raw) {
-            return agent;
-        }
-    }
-    return std::nullopt;
+    return caseFromRaw(allAgentIDs, raw);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -312,13 +319,9 @@ std::string_view rawValue(PlatformInfo::LoginStatus status)
 std::optional<PlatformInfo::LoginStatus> loginStatusFromRaw(std::string_view raw)
 {
     using LoginStatus = PlatformInfo::LoginStatus;
-    for (const LoginStatus status : {LoginStatus::enabled, LoginStatus::requiresApproval,
-                                     LoginStatus::disabled, LoginStatus::unavailable}) {
-        if (rawValue(status) == raw) {
-            return status;
-        }
-    }
-    return std::nullopt;
+    return caseFromRaw(std::array{LoginStatus::enabled, LoginStatus::requiresApproval, LoginStatus::disabled,
+                                  LoginStatus::unavailable},
+                       raw);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -397,12 +400,7 @@ std::string_view shortcut(DashboardSection section)
 
 std::optional<DashboardSection> dashboardSectionFromRaw(std::string_view raw)
 {
-    for (const DashboardSection section : allDashboardSections) {
-        if (rawValue(section) == raw) {
-            return section;
-        }
-    }
-    return std::nullopt;
+    return caseFromRaw(allDashboardSections, raw);
 }
 
 std::optional<DashboardSection> dashboardSectionFromPage(std::string_view page)
@@ -432,14 +430,9 @@ std::string_view rawValue(DashboardSheet sheet)
 
 std::optional<DashboardSheet> dashboardSheetFromRaw(std::string_view raw)
 {
-    for (const DashboardSheet sheet :
-         {DashboardSheet::coffeeBreak, DashboardSheet::strike, DashboardSheet::badges,
-          DashboardSheet::certificate, DashboardSheet::overtimeNotice}) {
-        if (rawValue(sheet) == raw) {
-            return sheet;
-        }
-    }
-    return std::nullopt;
+    return caseFromRaw(std::array{DashboardSheet::coffeeBreak, DashboardSheet::strike, DashboardSheet::badges,
+                                  DashboardSheet::certificate, DashboardSheet::overtimeNotice},
+                       raw);
 }
 
 } // namespace tarnwell::uimodel
