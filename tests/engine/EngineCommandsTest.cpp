@@ -23,24 +23,16 @@ namespace {
 
 constexpr std::string_view failurePrefix = "Tarnwell couldn’t check this request: ";
 
-class EngineCommands : public testing::Test
+class EngineCommands : public tarnwell::tests::ScratchFolderTest
 {
 protected:
+    EngineCommands() : ScratchFolderTest("tarnwell-cli-test-") {}
+
     void SetUp() override
     {
-        char pattern[] = "/tmp/tarnwell-cli-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        ASSERT_NO_FATAL_FAILURE(ScratchFolderTest::SetUp());
+        m_root = scratch();
         m_data = m_root / "data";
-    }
-    void TearDown() override
-    {
-        if (HasFailure()) {
-            std::printf("data folder kept: %s\n", m_root.c_str());
-            return;
-        }
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
     }
 
     std::map<std::string, std::string> environment(std::map<std::string, std::string> extra = {}) const

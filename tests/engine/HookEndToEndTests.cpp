@@ -59,24 +59,16 @@ bool isWholeObject(const std::string& text)
     }
 }
 
-class EngineHookFolder : public ::testing::Test
+class EngineHookFolder : public ScratchFolderTest
 {
 protected:
+    EngineHookFolder() : ScratchFolderTest("tw-hook-") {}
+
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tw-hook-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_scratch = pattern;
+        ASSERT_NO_FATAL_FAILURE(ScratchFolderTest::SetUp());
+        m_scratch = scratch();
         root = m_scratch / "data dir";
-    }
-    void TearDown() override
-    {
-        if (HasFailure()) {
-            std::printf("data folder kept: %s\n", root.c_str());
-            return;
-        }
-        std::error_code ignored;
-        fs::remove_all(m_scratch, ignored);
     }
 
     std::map<std::string, std::string> environment() const
