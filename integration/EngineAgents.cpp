@@ -33,7 +33,8 @@ std::string errorText(const std::exception& error)
 }
 
 // The target a symbolic link names, made absolute against the link's folder, following a chain
-// of links whose end does not exist yet.
+// of links whose end does not exist yet. A relative target counts from the folder the link really
+// lies in: when that folder is reached through a link, its ".." is not the path's parent.
 std::string danglingLinkTarget(std::string path)
 {
     for (int hops = 0; hops < 40 && PathNames::isSymbolicLink(path) && !PathNames::exists(path); ++hops) {
@@ -43,7 +44,8 @@ std::string danglingLinkTarget(std::string path)
             break;
         target.resize(static_cast<std::size_t>(length));
         if (target.front() != '/')
-            target = PathNames::appending(PathNames::deletingLastComponent(path), target);
+            target =
+                PathNames::appending(PathNames::resolved(PathNames::deletingLastComponent(path)), target);
         path = PathNames::standardized(target);
     }
     return PathNames::resolved(path);

@@ -193,6 +193,25 @@ TEST_F(InstallAgent, SymbolicLinkSettingsKeepTheLinkAndWriteItsTarget)
               fixture("codex-hooks-fresh.json", resolvedRoot()));
 }
 
+TEST_F(InstallAgent, DanglingLinkInALinkedFolderIsWrittenWhereTheLinkPoints)
+{
+    // The settings folder is itself a link, so the dangling link's relative target counts from the
+    // real folder, not from the path the settings were found under.
+    const std::string real = scratch() + "/store/deep/claude";
+    fs::create_directories(real);
+    fs::create_directory_symlink(real, home + "/.claude");
+    fs::create_symlink("../../dotfiles/settings.json", real + "/settings.json");
+    agents().installAgent("claude", HookChange::connect);
+
+    EXPECT_TRUE(fs::is_symlink(real + "/settings.json"));
+    EXPECT_EQ(readText(scratch() + "/store/dotfiles/settings.json"),
+              fixture("claude-settings-fresh.json", resolvedRoot()));
+    EXPECT_FALSE(fs::exists(scratch() + "/dotfiles"));
+    // The agent reads the file through the link: the hooks are in place.
+    EXPECT_EQ(*agents().agentDiagnostics("claude", JSONObject{}, Probe::skip).get("installed"),
+              JSONValue(true));
+}
+
 TEST_F(InstallAgent, EmptyConfigVariablesCountAsUnset)
 {
     environment["CLAUDE_CONFIG_DIR"] = "";
