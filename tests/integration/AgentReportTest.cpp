@@ -4,13 +4,8 @@
 #include <chrono>
 #include <filesystem>
 
-namespace fs = std::filesystem;
 using namespace tarnwell::integration;
 using namespace tarnwell::integration::testing;
-using tarnwell::core::EngineError;
-using tarnwell::core::JSONObject;
-using tarnwell::core::JSONValue;
-namespace JSON = tarnwell::core::JSON;
 
 namespace {
 

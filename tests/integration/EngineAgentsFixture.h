@@ -17,6 +17,14 @@
 
 namespace tarnwell::integration::testing {
 
+// The names the agent-side tests use; a test file brings them in with its using-directive for this
+// namespace.
+namespace fs = std::filesystem;
+using core::EngineError;
+using core::JSONObject;
+using core::JSONValue;
+namespace JSON = core::JSON;
+
 inline std::string readText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

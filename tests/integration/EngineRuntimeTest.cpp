@@ -2,13 +2,8 @@
 
 #include <filesystem>
 
-namespace fs = std::filesystem;
 using namespace tarnwell::integration;
 using namespace tarnwell::integration::testing;
-using tarnwell::core::EngineError;
-using tarnwell::core::JSONObject;
-using tarnwell::core::JSONValue;
-namespace JSON = tarnwell::core::JSON;
 
 namespace {
 
