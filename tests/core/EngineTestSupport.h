@@ -3,6 +3,7 @@
 // fails), an engine over a scratch data folder with a fixed clock in UTC, and small file helpers.
 
 #include "core/Engine.h"
+#include "core/FileUtil.h"
 #include "core/JSONValue.h"
 
 #include <cstdlib>
@@ -62,9 +63,10 @@ protected:
 
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / (m_prefix + "XXXXXX")).string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_scratch = pattern;
+        // The engine's own unique-folder maker, so every fixture exercises it too.
+        auto folder = FileUtil::createUniqueDirectory(std::filesystem::temp_directory_path(), m_prefix);
+        ASSERT_TRUE(folder.has_value());
+        m_scratch = std::move(*folder);
     }
 
     void TearDown() override
