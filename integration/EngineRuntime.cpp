@@ -1,5 +1,6 @@
 #include "integration/EngineRuntime.h"
 
+#include "core/FileUtil.h"
 #include "integration/FileCopy.h"
 #include "integration/PathNames.h"
 
@@ -236,9 +237,10 @@ bool EngineRuntime::appRemoved() const
     const auto* app = record.get("app");
     if (!app || !app->stringValue() || app->stringValue()->empty())
         return false;
-    struct stat info = {};
+    // Only a marker that is really gone counts: removal makes the hooks allow everything, so an
+    // error that merely hides the folder (a permission, a loop of links) must not switch them off.
     const std::string marker = PathNames::appending(*app->stringValue(), "Contents/Info.json");
-    return stat(marker.c_str(), &info) != 0;
+    return !core::FileUtil::entryExists(marker);
 }
 
 bool EngineRuntime::isAppExecutable(std::string path)

@@ -125,6 +125,10 @@ TEST_F(Runtime, InstalledCopyKeepsTheRecordedApplication)
               JSON::parse(R"({"id": "current", "executable": "tarnwell", "app": ")" +
                           PathNames::resolved(app) + R"("})"));
     EXPECT_FALSE(agents().runtime().appRemoved());
+    // A marker that cannot be looked at is not a removed application: the hooks keep enforcing.
+    fs::rename(app + "/Contents", app + "/Contents.moved");
+    fs::create_symlink("Contents", app + "/Contents");
+    EXPECT_FALSE(agents().runtime().appRemoved());
     fs::remove_all(app);
     EXPECT_TRUE(agents().runtime().appRemoved());
 }
