@@ -44,6 +44,7 @@ ActivityLock::ActivityLock(const std::filesystem::path& lockFile, std::chrono::m
     // The deadline runs on the monotonic clock, so a wall clock stepped while we wait neither
     // stretches nor cuts the wait.
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::chrono::nanoseconds interval = firstRetryInterval;
     while (::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) {
             continue;
@@ -57,7 +58,8 @@ ActivityLock::ActivityLock(const std::filesystem::path& lockFile, std::chrono::m
             m_fd.reset();
             throw EngineError(std::string(EngineError::timeoutError), "Activity is busy");
         }
-        sleepFor(std::min<std::chrono::nanoseconds>(retryInterval, deadline - now));
+        sleepFor(std::min<std::chrono::nanoseconds>(interval, deadline - now));
+        interval = std::min<std::chrono::nanoseconds>(interval * 2, retryInterval);
     }
 }
 

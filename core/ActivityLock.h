@@ -14,10 +14,15 @@ class ActivityLock
 {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{2000};
+    // The wait between two attempts starts at 0.1 ms and doubles up to 20 ms. A check holds the lock
+    // for well under a millisecond, so hooks queued behind each other (an agent running tool
+    // calls in parallel) would otherwise each lose a whole interval.
+    static constexpr std::chrono::microseconds firstRetryInterval{100};
     static constexpr std::chrono::milliseconds retryInterval{20};
 
-    // Opens (creating it with 0666 before the umask) and locks `lockFile`. Retries every 20 ms
-    // while another process holds the lock, until `timeout` has passed on the monotonic clock.
+    // Opens (creating it with 0666 before the umask) and locks `lockFile`. Retries, at most every
+    // 20 ms, while another process holds the lock, until `timeout` has passed on the monotonic
+    // clock.
     // Throws EngineError: "OSError" "Could not open the activity lock"; "OSError" "Could not lock
     // activity"; "TimeoutError" "Activity is busy".
     explicit ActivityLock(const std::filesystem::path& lockFile,
