@@ -1,5 +1,6 @@
 #include "core/JSONValue.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -814,6 +815,34 @@ bool operator==(const JSONValue& a, const JSONValue& b)
     // Otherwise values of different cases never compare equal; same cases compare their payloads
     // (strings byte for byte, objects without regard to key order).
     return a.m_value == b.m_value;
+}
+
+bool sameForm(const JSONValue& a, const JSONValue& b)
+{
+    if (a.kind() != b.kind()) {
+        return false;
+    }
+    const auto* arrayA = a.arrayValue();
+    const auto* arrayB = b.arrayValue();
+    if (arrayA != nullptr && arrayB != nullptr) {
+        return std::equal(arrayA->begin(), arrayA->end(), arrayB->begin(), arrayB->end(),
+                          [](const JSONValue& x, const JSONValue& y) { return sameForm(x, y); });
+    }
+    const auto* objectA = a.objectValue();
+    const auto* objectB = b.objectValue();
+    if (objectA != nullptr && objectB != nullptr) {
+        if (objectA->size() != objectB->size()) {
+            return false;
+        }
+        for (const auto& [key, value] : *objectA) {
+            const JSONValue* match = objectB->get(key);
+            if (match == nullptr || !sameForm(value, *match)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return a == b;
 }
 
 // MARK: JSONParseError

@@ -121,6 +121,11 @@ inline JSONObject::const_iterator JSONObject::end() const { return m_members.end
 inline JSONObject::iterator JSONObject::begin() { return m_members.begin(); }
 inline JSONObject::iterator JSONObject::end() { return m_members.end(); }
 
+// Equal under == and written the same way: every number at every place has the same form (an
+// integer is not the same as an equal double). Key order is still ignored. For callers that must
+// not keep a file whose readers care about the form, such as Codex, which refuses a timeout of 10.0.
+[[nodiscard]] bool sameForm(const JSONValue& a, const JSONValue& b);
+
 // A parse failure: "<reason>: char <byte offset>".
 class JSONParseError : public std::runtime_error {
 public:

@@ -123,7 +123,9 @@ void EngineAgents::installAgent(const std::string& agent, HookChange change) con
 
     const auto record = connecting ? EngineRuntime::Record::connected : EngineRuntime::Record::removed;
     const bool fileExists = PathNames::exists(url);
-    if (fileExists && updated == data.settings) {
+    // Same form too: a handler of ours saved with "timeout": 10.0 equals ours, but Codex refuses the
+    // whole file over it, so it is rewritten.
+    if (fileExists && core::sameForm(JSONValue(updated), JSONValue(data.settings))) {
         // Unchanged settings: no write and no backup; a reconnect keeps its first connection time.
         if (!connecting || !wasInstalled)
             m_runtime.recordConnection(agent, record);
@@ -419,7 +421,7 @@ JSONObject EngineAgents::agentDiagnostics(const std::string& agent, const JSONOb
                         if (!rest.empty() && (!engine || PathNames::resolved(rest[0]) != *engine))
                             engineOutdated = true;
                     }
-                    if (plain && *handler.objectValue() == expected)
+                    if (plain && core::sameForm(handler, JSONValue(expected)))
                         found = true;
                 }
             }

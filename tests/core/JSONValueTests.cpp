@@ -339,6 +339,31 @@ TEST(JSONWrite, StringsInBothModes)
     EXPECT_EQ(JSON::format(object, NonASCII::keep), "{\n  \"caf\xC3\xA9\": 1\n}");
 }
 
+TEST(JSONValueTest, SameFormAlsoComparesNumberForms)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {R"({"x": 1, "y": [true, "s"]})", R"({"y": [true, "s"], "x": 1})", true},
+        {R"({"timeout": 10})", R"({"timeout": 10.0})", false},
+        {"[1, [2.5, {}]]", "[1, [2.5, {}]]", true},
+        {"[1, [2, {}]]", "[1, [2.0, {}]]", false},
+        {R"({"a": 1})", R"({"a": 1, "b": 1})", false},
+        {"1", "true", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        const JSONValue a = JSON::parse(c.a);
+        const JSONValue b = JSON::parse(c.b);
+        EXPECT_EQ(sameForm(a, b), c.same);
+        EXPECT_EQ(sameForm(b, a), c.same);
+    }
+}
+
 TEST(JSONValueTest, Equality)
 {
     struct Case

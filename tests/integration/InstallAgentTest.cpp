@@ -70,6 +70,27 @@ TEST_F(InstallAgent, SecondConnectWritesNothingAndKeepsTheConnectionTime)
     EXPECT_TRUE(backupsIn(home + "/.claude").empty());
 }
 
+TEST_F(InstallAgent, HandlerWithADecimalTimeoutIsNotOursAndIsRewritten)
+{
+    // Codex refuses a whole hooks.json whose timeout is not an integer, so our handler saved as 10.0
+    // must neither count as installed nor be left in place by a reconnect.
+    agents().installAgent("codex", HookChange::connect);
+    const std::string fresh = readText(codexHooks());
+    std::string decimal = fresh;
+    for (std::size_t at = decimal.find("\"timeout\": 10"); at != std::string::npos;
+         at = decimal.find("\"timeout\": 10", at + 1))
+        decimal.insert(at + 13, ".0");
+    ASSERT_NE(decimal, fresh);
+    writeText(codexHooks(), decimal);
+
+    const auto report = agents().agentDiagnostics("codex", JSONObject{}, Probe::skip);
+    EXPECT_EQ(*report.get("installed"), JSONValue(false));
+
+    agents().installAgent("codex", HookChange::connect);
+    EXPECT_EQ(readText(codexHooks()), fresh);
+    EXPECT_EQ(backupsIn(home + "/.codex").size(), 1u);
+}
+
 TEST_F(InstallAgent, ForeignHooksAndKeysSurviveConnectAndDisconnect)
 {
     const std::string original = fixture("claude-settings-foreign.json", resolvedRoot());
