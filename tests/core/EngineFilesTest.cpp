@@ -25,6 +25,8 @@
 
 using namespace tarnwell::core;
 namespace fs = std::filesystem;
+using tarnwell::testing::readText;
+using tarnwell::testing::writeText;
 
 namespace {
 
@@ -46,18 +48,6 @@ protected:
     TarnwellEngine& engine() { return *m_engine; }
     fs::path data() const { return m_root / "data"; }
 
-    static void writeFile(const fs::path& path, std::string_view bytes)
-    {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string readFile(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
     static std::vector<std::string> names(const fs::path& folder)
     {
         std::vector<std::string> out;
@@ -120,7 +110,7 @@ TEST_F(EngineFiles, ReadObjectCases)
     EXPECT_EQ(engine().readObject(file, fallback), fallback);
     fs::remove(file);
 
-    writeFile(file, "{\"b\": 1, \"a\": [true]}");
+    writeText(file, "{\"b\": 1, \"a\": [true]}");
     const JSONObject object = engine().readObject(file, fallback);
     EXPECT_EQ(object.keys(), (std::vector<std::string>{"b", "a"}));
 
@@ -131,8 +121,8 @@ TEST_F(EngineFiles, ReadObjectCases)
         std::string_view kind;
         std::string_view message;
     } cases[] = {
-        {"empty file", [&] { writeFile(file, ""); }, "JSONDecodeError", "Expecting value: char 0"},
-        {"an array", [&] { writeFile(file, "[1]"); }, "ValueError", "Expected a JSON object"},
+        {"empty file", [&] { writeText(file, ""); }, "JSONDecodeError", "Expecting value: char 0"},
+        {"an array", [&] { writeText(file, "[1]"); }, "ValueError", "Expected a JSON object"},
         {"a folder",
          [&] {
              fs::remove(file);
@@ -163,7 +153,7 @@ TEST_F(EngineFiles, MakeDirectory)
     engine().makeDirectory(data() / "a" / "b");
     EXPECT_TRUE(fs::is_directory(data() / "a" / "b"));
     engine().makeDirectory(data() / "a" / "b"); // existing is fine
-    writeFile(data() / "file", "x");
+    writeText(data() / "file", "x");
     expectEngineError([&] { engine().makeDirectory(data() / "file" / "sub"); }, "OSError",
                       "Could not create " + (data() / "file" / "sub").string());
 }
@@ -182,7 +172,7 @@ TEST_F(EngineFiles, AtomicWriteGivesExactModeWhateverTheUmask)
         engine().atomicWrite(file, "{}\n", c.mode);
         ::umask(previous);
         EXPECT_EQ(modeOf(file), c.mode);
-        EXPECT_EQ(readFile(file), "{}\n");
+        EXPECT_EQ(readText(file), "{}\n");
     }
     // The folder was created on the way; only the target is left in it.
     EXPECT_EQ(names(data()), std::vector<std::string>{"activity.json"});
@@ -190,16 +180,16 @@ TEST_F(EngineFiles, AtomicWriteGivesExactModeWhateverTheUmask)
 
 TEST_F(EngineFiles, AtomicWriteReplacesALinkAndWritesJSON)
 {
-    writeFile(m_root / "elsewhere.json", "keep");
+    writeText(m_root / "elsewhere.json", "keep");
     fs::create_directories(data());
     fs::create_symlink(m_root / "elsewhere.json", data() / "activity.json");
     engine().atomicJSON(data() / "activity.json", JSONValue(JSONObject{}), 0600);
     EXPECT_FALSE(fs::is_symlink(data() / "activity.json"));
-    EXPECT_EQ(readFile(data() / "activity.json"), "{}\n");
-    EXPECT_EQ(readFile(m_root / "elsewhere.json"), "keep");
+    EXPECT_EQ(readText(data() / "activity.json"), "{}\n");
+    EXPECT_EQ(readText(m_root / "elsewhere.json"), "keep");
 
     engine().atomicJSON(data() / "a.json", JSONValue(JSONObject{{"t", JSONValue("caf\xC3\xA9")}}), 0600);
-    EXPECT_EQ(readFile(data() / "a.json"), "{\n  \"t\": \"caf\\u00e9\"\n}\n");
+    EXPECT_EQ(readText(data() / "a.json"), "{\n  \"t\": \"caf\\u00e9\"\n}\n");
 }
 
 TEST_F(EngineFiles, FailedWritesLeaveTargetAndNoTemporaryFile)
@@ -211,7 +201,7 @@ TEST_F(EngineFiles, FailedWritesLeaveTargetAndNoTemporaryFile)
     EXPECT_EQ(names(data()), std::vector<std::string>{"busy.json"});
 
     // A parent that is a regular file: the folder error, unchanged.
-    writeFile(m_root / "plain", "x");
+    writeText(m_root / "plain", "x");
     expectEngineError([&] { engine().atomicWrite(m_root / "plain" / "a.json", "x", 0600); }, "OSError",
                       "Could not create " + (m_root / "plain").string());
 
@@ -250,7 +240,7 @@ TEST_F(EngineFiles, AShortWriteLeavesTheOldFileAndNoTemporaryFile)
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_EQ(readFile(engine().activityFile()), "old\n");
+    EXPECT_EQ(readText(engine().activityFile()), "old\n");
     EXPECT_EQ(names(data()), std::vector<std::string>{"activity.json"});
 }
 
@@ -382,18 +372,18 @@ TEST_F(ActivityLockTest, LockFileErrors)
     expectEngineError([&] { engine().withActivityLock([] {}); }, "OSError",
                       "Could not open the activity lock");
     fs::remove_all(data());
-    writeFile(data(), "not a folder");
+    writeText(data(), "not a folder");
     expectEngineError([&] { engine().withActivityLock([] {}); }, "OSError",
                       "Could not create " + data().string());
 }
 
 TEST_F(EngineFiles, SetAsideMovesTheFileUnderAStampedName)
 {
-    writeFile(engine().activityFile(), "not json");
+    writeText(engine().activityFile(), "not json");
     engine().context.now = [] { return momentFromEpochSeconds(0); };
     const fs::path moved = engine().setAsideActivity();
     EXPECT_FALSE(fs::exists(engine().activityFile()));
-    EXPECT_EQ(readFile(moved), "not json");
+    EXPECT_EQ(readText(moved), "not json");
     EXPECT_EQ(moved.parent_path(), data());
     EXPECT_EQ(moved.filename().string().rfind("activity.unreadable-", 0), 0U);
     EXPECT_TRUE(moved.filename().string().ends_with(".json"));

@@ -5,6 +5,7 @@
 #include "core/Engine.h"
 #include "core/FileUtil.h"
 #include "core/JSONValue.h"
+#include "support/TestFiles.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -29,19 +30,9 @@ inline void useUTC()
     ::tzset();
 }
 
-inline std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void writeText(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using tarnwell::testing::readText;
+using tarnwell::testing::ScratchFolderTest;
+using tarnwell::testing::writeText;
 
 inline JSONObject parseObject(const std::string& text)
 {
@@ -53,38 +44,6 @@ inline std::string layout(const JSONObject& object)
 {
     return JSON::format(JSONValue(object));
 }
-
-// A fresh folder per test under the temporary folder (TMPDIR honoured), named after `prefix`.
-// It is removed after a passing test and kept, with its path printed, after a failing one.
-class ScratchFolderTest : public ::testing::Test
-{
-protected:
-    explicit ScratchFolderTest(std::string prefix) : m_prefix(std::move(prefix)) {}
-
-    void SetUp() override
-    {
-        // The engine's own unique-folder maker, so every fixture exercises it too.
-        auto folder = FileUtil::createUniqueDirectory(std::filesystem::temp_directory_path(), m_prefix);
-        ASSERT_TRUE(folder.has_value());
-        m_scratch = std::move(*folder);
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure()) {
-            std::cerr << "kept the folder of the failed test: " << m_scratch << '\n';
-        } else {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_scratch, ignored);
-        }
-    }
-
-    [[nodiscard]] const std::filesystem::path& scratch() const { return m_scratch; }
-
-private:
-    std::string m_prefix;
-    std::filesystem::path m_scratch;
-};
 
 // A fresh data folder and an engine over it with a clock the test moves by hand.
 class EngineFolderTest : public ScratchFolderTest

@@ -2,6 +2,7 @@
 // run them: in a scratch home and data folder, with a controlled environment.
 
 #include "core/JSONValue.h"
+#include "support/TestFiles.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -23,20 +24,14 @@ namespace JSON = tarnwell::core::JSON;
 
 namespace {
 
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using tarnwell::testing::readText;
 
+// Test files are private to their owner unless a test says otherwise.
 void writeText(const std::string& path, const std::string& text,
-               fs::perms perms = fs::perms::owner_read | fs::perms::owner_write)
+               std::filesystem::perms perms = std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::owner_write)
 {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    fs::permissions(path, perms);
+    tarnwell::testing::writeText(path, text, perms);
 }
 
 struct Outcome

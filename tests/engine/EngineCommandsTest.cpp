@@ -16,6 +16,8 @@
 
 using namespace tarnwell;
 using tarnwell::tests::EngineRun;
+using tarnwell::testing::readText;
+using tarnwell::testing::writeText;
 using tarnwell::tests::runEngine;
 namespace fs = std::filesystem;
 
@@ -60,23 +62,11 @@ protected:
         for (const auto& [key, value] : changes) {
             state.set(key, value);
         }
-        writeFile(m_data / "state.json", core::JSON::format(core::JSONValue(state)) + "\n");
-    }
-    static void writeFile(const fs::path& path, std::string_view bytes)
-    {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string readFile(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
+        writeText(m_data / "state.json", core::JSON::format(core::JSONValue(state)) + "\n");
     }
     core::JSONObject activity() const
     {
-        core::JSONValue value = core::JSON::parse(readFile(m_data / "activity.json"));
+        core::JSONValue value = core::JSON::parse(readText(m_data / "activity.json"));
         return value.objectValue() != nullptr ? *value.objectValue() : core::JSONObject{};
     }
 
@@ -147,8 +137,8 @@ TEST_F(EngineCommands, HookAllowsAndRecordsNothingOnceTheApplicationIsGone)
 {
     writeState({{"paused", core::JSONValue(true)}});
     const fs::path app = m_root / "Tarnwell";
-    writeFile(app / "Contents" / "Info.json", "{}");
-    writeFile(m_data / "runtime.json",
+    writeText(app / "Contents" / "Info.json", "{}");
+    writeText(m_data / "runtime.json",
               core::JSON::format(core::JSONValue(core::JSONObject{{"app", core::JSONValue(app.string())}})) +
                   "\n");
     // The application is still there: the strike blocks.
@@ -191,13 +181,13 @@ TEST_F(EngineCommands, HookRefusesBadCommandLinesBeforeTouchingTheDataFolder)
 TEST_F(EngineCommands, HookFailsClosedOnEngineErrors)
 {
     // An invalid schedule: exit 2 with the reason; the activity file is untouched.
-    writeFile(m_data / "activity.json", "{}\n");
+    writeText(m_data / "activity.json", "{}\n");
     writeState({{"dailyLimit", core::JSONValue(0)}});
     const EngineRun invalid = run({"hook", "--agent", "claude", "--event", "UserPromptSubmit"});
     EXPECT_EQ(invalid.status, 2);
     EXPECT_EQ(invalid.out, "");
     EXPECT_EQ(invalid.err, std::string(failurePrefix) + "Invalid dailyLimit\n");
-    EXPECT_EQ(readFile(m_data / "activity.json"), "{}\n");
+    EXPECT_EQ(readText(m_data / "activity.json"), "{}\n");
 
     // The lock held by another engine for longer than the hook waits: "Activity is busy", exit 2.
     writeState({{"workingEnabled", core::JSONValue(false)}});
@@ -219,7 +209,7 @@ TEST_F(EngineCommands, HookFailsClosedOnEngineErrors)
     ::waitpid(holder, nullptr, 0);
     EXPECT_EQ(busy.status, 2);
     EXPECT_EQ(busy.err, std::string(failurePrefix) + "Activity is busy\n");
-    EXPECT_EQ(readFile(m_data / "activity.json"), "{}\n");
+    EXPECT_EQ(readText(m_data / "activity.json"), "{}\n");
 }
 
 TEST_F(EngineCommands, OvertimeNeedsTheGrantAndWholeMinutes)
@@ -267,13 +257,13 @@ TEST_F(EngineCommands, ResetActivity)
     // Nothing to reset.
     EXPECT_EQ(run({"reset-activity"}).status, 0);
 
-    writeFile(m_data / "activity.json", "{}\n");
+    writeText(m_data / "activity.json", "{}\n");
     const EngineRun readable = run({"reset-activity"});
     EXPECT_NE(readable.status, 0);
     EXPECT_EQ(readable.err, "Activity is readable, so it was not reset.\n");
-    EXPECT_EQ(readFile(m_data / "activity.json"), "{}\n");
+    EXPECT_EQ(readText(m_data / "activity.json"), "{}\n");
 
-    writeFile(m_data / "activity.json", "not json");
+    writeText(m_data / "activity.json", "not json");
     const EngineRun reset = run({"reset-activity"});
     EXPECT_EQ(reset.status, 0) << reset.err;
     EXPECT_FALSE(fs::exists(m_data / "activity.json"));

@@ -2,6 +2,8 @@
 // Runs the built engine executable as the agents and the application do: given arguments, a
 // given environment, bytes on standard input; collects the exit status and both output streams.
 
+#include "support/TestFiles.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,35 +30,8 @@ struct EngineRun
 EngineRun runEngine(const std::vector<std::string>& arguments,
                     const std::map<std::string, std::string>& environment, const std::string& input = {});
 
-// A fresh folder per test under the temporary folder (TMPDIR honoured), named after `prefix`.
-// It is removed after a passing test and kept, with its path printed, after a failing one.
-class ScratchFolderTest : public ::testing::Test
-{
-protected:
-    explicit ScratchFolderTest(std::string prefix) : m_prefix(std::move(prefix)) {}
-
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / (m_prefix + "XXXXXX")).string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_scratch = pattern;
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure()) {
-            std::printf("data folder kept: %s\n", m_scratch.c_str());
-            return;
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(m_scratch, ignored);
-    }
-
-    [[nodiscard]] const std::filesystem::path& scratch() const { return m_scratch; }
-
-private:
-    std::string m_prefix;
-    std::filesystem::path m_scratch;
-};
+using tarnwell::testing::readText;
+using tarnwell::testing::ScratchFolderTest;
+using tarnwell::testing::writeText;
 
 } // namespace tarnwell::tests

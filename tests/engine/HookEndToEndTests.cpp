@@ -41,14 +41,6 @@ const char* const alwaysOpen = R"({"workingEnabled": false, "limitEnabled": fals
 const char* const onStrike = R"({"paused": true})";
 const char* const noWorkingDays = R"({"days": []})";
 
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Whether the bytes are one whole JSON object.
 bool isWholeObject(const std::string& text)
 {
@@ -94,7 +86,7 @@ protected:
     }
     JSONObject activity() const
     {
-        const JSONValue value = core::JSON::parse(slurp(root / "activity.json"));
+        const JSONValue value = core::JSON::parse(readText(root / "activity.json"));
         return value.objectValue() != nullptr ? *value.objectValue() : JSONObject{};
     }
 
@@ -171,7 +163,7 @@ TEST_F(EngineHookFolder, ABlockedHookGivesThePolicyMessageAndRecordsTheRefusal)
         EXPECT_NE(day.object("agentEvents")->object("codex"), nullptr);
         EXPECT_EQ(day.object("agentAllowedEvents")->object("codex"), nullptr);
         EXPECT_NE(day.object("agentAllowedEvents")->object("claude"), nullptr);
-        EXPECT_EQ(slurp(root / "activity.json").back(), '\n');
+        EXPECT_EQ(readText(root / "activity.json").back(), '\n');
     }
 }
 
@@ -275,7 +267,7 @@ TEST_F(EngineHookFolder, AHookKilledAtRandomMomentsNeverLeavesAPartialFile)
         int status = 0;
         ::waitpid(pid, &status, 0);
         finished += WIFEXITED(status) && WEXITSTATUS(status) == 2 ? 1 : 0;
-        const std::string text = slurp(root / "activity.json");
+        const std::string text = readText(root / "activity.json");
         ASSERT_TRUE(isWholeObject(text)) << "round " << round << ":\n" << text;
     }
     RecordProperty("finished", finished);

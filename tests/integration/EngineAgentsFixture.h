@@ -6,6 +6,7 @@
 #include "core/Engine.h"
 #include "integration/EngineAgents.h"
 #include "integration/PathNames.h"
+#include "support/TestFiles.h"
 
 #include <filesystem>
 #include <fstream>
@@ -25,21 +26,14 @@ using core::JSONObject;
 using core::JSONValue;
 namespace JSON = core::JSON;
 
-inline std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using tarnwell::testing::readText;
 
+// Test files are private to their owner unless a test says otherwise.
 inline void writeText(const std::string& path, const std::string& text,
                       std::filesystem::perms perms = std::filesystem::perms::owner_read |
                                                      std::filesystem::perms::owner_write)
 {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    std::filesystem::permissions(path, perms);
+    tarnwell::testing::writeText(path, text, perms);
 }
 
 inline unsigned modeOf(const std::string& path)

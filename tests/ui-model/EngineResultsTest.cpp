@@ -3,6 +3,7 @@
 // only this catches a key that the engine writes under one name and the dashboard reads under
 // another.
 
+#include "support/TestFiles.h"
 #include "core/JSONValue.h"
 #include "engine/EngineRun.h"
 #include "ui-model/AgentCardPresentation.h"
@@ -24,13 +25,7 @@ namespace {
 using core::JSONObject;
 namespace JSON = core::JSON;
 
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using tarnwell::testing::readText;
 
 class EngineResultsTest : public ::testing::Test
 {
