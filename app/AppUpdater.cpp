@@ -1,0 +1,131 @@
+#include "app/AppUpdater.h"
+
+#include "app/Platform.h"
+
+#include <QMetaObject>
+#include <QUrl>
+
+namespace tarnwell::app {
+
+AppUpdater::AppUpdater(const Installation& installation, UpdateBackend* backend, QObject* parent)
+    : QObject(parent), m_installation(installation), m_backend(backend)
+{
+    m_enabled = backend != nullptr && installation.isInstalledApp() && installation.info(feedURLKey).has_value() &&
+                installation.info(publicKeyKey).has_value();
+    if (!m_enabled) {
+        return;
+    }
+    m_backend->start(*this);
+    m_canCheck = m_backend->canCheck();
+    m_lastChecked = m_backend->lastChecked();
+    refreshPreferences();
+}
+
+AppUpdater::~AppUpdater() = default;
+
+uimodel::UpdateInfo AppUpdater::info(const std::string& appVersion) const
+{
+    uimodel::UpdateInfo info;
+    info.enabled = m_enabled;
+    info.canCheck = m_canCheck;
+    info.automaticChecks = m_automaticChecks;
+    info.automaticDownloads = m_automaticDownloads;
+    info.pendingVersion = m_pendingVersion;
+    info.lastChecked = m_lastChecked;
+    if (auto base = m_installation.info(releaseNotesKey)) {
+        QUrl url(QString::fromStdString(*base), QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty()) {
+            QString path = url.path();
+            if (!path.endsWith(QLatin1Char('/'))) {
+                path += QLatin1Char('/');
+            }
+            url.setPath(path + QStringLiteral("Tarnwell-") + QString::fromStdString(appVersion) +
+                        QStringLiteral(".html"));
+            info.releaseNotes = url.toString().toStdString();
+        }
+    }
+    return info;
+}
+
+void AppUpdater::checkForUpdates()
+{
+    if (m_enabled) {
+        m_backend->checkForUpdates();
+    }
+}
+
+void AppUpdater::setAutomaticChecks(bool on)
+{
+    if (m_backend == nullptr) {
+        return;
+    }
+    m_backend->setAutomaticChecks(on);
+    if (!on) {
+        m_backend->setAutomaticDownloads(false);
+    }
+    refreshPreferences();
+}
+
+void AppUpdater::setAutomaticDownloads(bool on)
+{
+    if (m_backend == nullptr) {
+        return;
+    }
+    m_backend->setAutomaticDownloads(on);
+    refreshPreferences();
+}
+
+void AppUpdater::refreshPreferences()
+{
+    m_automaticChecks = m_backend->automaticChecks();
+    m_automaticDownloads = m_backend->automaticDownloads();
+    emit changed();
+}
+
+bool AppUpdater::shouldShowScheduledUpdate(bool applicationHasFocus)
+{
+    return applicationHasFocus;
+}
+
+void AppUpdater::willShowUpdate(bool handledByBackend, const std::string& version)
+{
+    // The version is copied now: the backend's item may be gone by the time the main thread runs.
+    // A call queued on `this` is dropped if the wrapper is destroyed first.
+    QMetaObject::invokeMethod(
+        this,
+        [this, handledByBackend, version] {
+            m_pendingVersion = handledByBackend ? std::nullopt : std::optional<std::string>(version);
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppUpdater::didAttendToUpdate()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_pendingVersion.reset();
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppUpdater::willFinishUpdateSession()
+{
+    didAttendToUpdate();
+}
+
+void AppUpdater::stateChanged()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_canCheck = m_backend->canCheck();
+            m_lastChecked = m_backend->lastChecked();
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace tarnwell::app
