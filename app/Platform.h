@@ -113,6 +113,9 @@ public:
     [[nodiscard]] virtual std::optional<std::string> info(std::string_view key) const = 0;
     // Contents/Info.json is still there (checked afresh on each call).
     [[nodiscard]] virtual bool stillPresent() const = 0;
+    // Removes what an installed copy added to the desktop's application launcher, as the last
+    // step of an uninstall before the folder goes to the Trash. Failures are ignored.
+    virtual void removeLauncherEntry() {}
 };
 
 // The application's own entry in the desktop's autostart.
@@ -125,6 +128,9 @@ public:
     [[nodiscard]] virtual bool setEnabled(bool enabled) = 0;
     // Shows where the entries live (the autostart folder) to the user.
     virtual void openSettings() = 0;
+    // The folder the entry lives in (the autostart folder), named in the message shown when
+    // setEnabled failed.
+    [[nodiscard]] virtual std::string folder() const = 0;
 };
 
 // Shows a file or folder selected in the file manager.
