@@ -1,0 +1,233 @@
+// The engine runner against stand-in engines written as shell scripts: how each kind of ending is
+// reported, the output cap, the environment and process group the child gets, and the time limit
+// that stops the whole group (grandchildren included) while reporting at once.
+
+#include "app/ProcessEngineRunner.h"
+
+#include "support/TestFiles.h"
+
+#include <QTest>
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using tarnwell::app::EngineRunResult;
+using tarnwell::app::ProcessEngineRunner;
+using Outcome = EngineRunResult::Outcome;
+
+// A process that is gone or only a zombie no longer runs (a container's first process may never
+// reap orphans).
+bool isRunning(pid_t pid)
+{
+    const std::string stat = tarnwell::testing::readText("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) {
+        return false;
+    }
+    const char state = stat[close + 2];
+    return state != 'Z' && state != 'X';
+}
+
+class ProcessEngineRunnerTest : public tarnwell::testing::ScratchFolderTest
+{
+protected:
+    ProcessEngineRunnerTest() : ScratchFolderTest("tw-runner") {}
+
+    // A stand-in engine: an executable /bin/sh script with this body.
+    std::string script(const std::string& name, const std::string& body)
+    {
+        const auto path = scratch() / name;
+        tarnwell::testing::writeText(path, "#!/bin/sh\n" + body + "\n", std::filesystem::perms::owner_all);
+        return path.string();
+    }
+
+    struct Delivery
+    {
+        std::optional<EngineRunResult> result;
+        int calls = 0;
+        bool calledInsideRun = false;
+    };
+
+    // Starts one run and waits until `done` has been called.
+    Delivery runToEnd(ProcessEngineRunner& runner, const std::string& program,
+                      const std::vector<std::string>& arguments = {},
+                      const std::map<std::string, std::string>& environment = {},
+                      std::optional<std::chrono::milliseconds> timeLimit = std::nullopt)
+    {
+        auto outcome = std::make_shared<Delivery>();
+        bool inside = true;
+        runner.run(program, arguments, environment, timeLimit, [outcome, &inside](EngineRunResult result) {
+            outcome->calledInsideRun = outcome->calledInsideRun || inside;
+            ++outcome->calls;
+            outcome->result = std::move(result);
+        });
+        inside = false;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->calls > 0; }, 20'000));
+        return *outcome;
+    }
+};
+
+TEST_F(ProcessEngineRunnerTest, ReportsHowTheEngineEnded)
+{
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        Outcome outcome;
+        int exitCode;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"json", R"(printf '{"ok": true}\n')", Outcome::exited, 0, "{\"ok\": true}\n"},
+        {"status3", "printf '  word\\n'; exit 3", Outcome::exited, 3, "  word\n"},
+        // Standard error lands in the same buffer, in the order written.
+        {"merged", "echo out; echo err >&2; echo out2", Outcome::exited, 0, "out\nerr\nout2\n"},
+        {"sigkill", "echo before; kill -9 $$", Outcome::crashed, -1, "before\n"},
+        {"sigterm", "kill -TERM $$", Outcome::crashed, -1, ""},
+        // Standard input is the null device: reading it ends at once.
+        {"stdin", "cat; readlink /proc/self/fd/0", Outcome::exited, 0, "/dev/null\n"},
+    };
+    ProcessEngineRunner runner;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto outcome = runToEnd(runner, script(c.name, c.body));
+        ASSERT_TRUE(outcome.result);
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_FALSE(outcome.calledInsideRun);
+        EXPECT_EQ(outcome.result->outcome, c.outcome);
+        if (c.outcome == Outcome::exited) {
+            EXPECT_EQ(outcome.result->exitCode, c.exitCode);
+        }
+        EXPECT_EQ(outcome.result->output, c.output);
+    }
+    EXPECT_EQ(runner.runningCount(), 0);
+}
+
+TEST_F(ProcessEngineRunnerTest, AFailedStartIsReportedLaterAndOnce)
+{
+    const auto notExecutable = scratch() / "plain";
+    tarnwell::testing::writeText(notExecutable, "#!/bin/sh\necho hi\n", std::filesystem::perms::owner_read);
+    ProcessEngineRunner runner;
+    for (const std::string& program : {(scratch() / "missing").string(), notExecutable.string()}) {
+        SCOPED_TRACE(program);
+        const auto outcome = runToEnd(runner, program);
+        ASSERT_TRUE(outcome.result);
+        EXPECT_EQ(outcome.result->outcome, Outcome::failedToStart);
+        EXPECT_FALSE(outcome.calledInsideRun);
+        QTest::qWait(50);
+        EXPECT_EQ(outcome.calls, 1);
+    }
+    EXPECT_EQ(runner.runningCount(), 0);
+}
+
+TEST_F(ProcessEngineRunnerTest, ArgumentsAndEnvironmentReachTheChildUnchanged)
+{
+    // An inherited variable, one replaced by the given environment, and one only given.
+    qputenv("TW_RUNNER_INHERITED", "from the application");
+    qputenv("TARNWELL_HOME", "/inherited/home");
+    const std::string program = script("echoes", R"(for a in "$@"; do printf '[%s]' "$a"; done; echo
+printf '%s|%s|%s\n' "$TW_RUNNER_INHERITED" "$TARNWELL_HOME" "$TARNWELL_UI_GRANT"
+cut -d' ' -f1,5 /proc/$$/stat)");
+    ProcessEngineRunner runner;
+    const auto outcome = runToEnd(runner, program, {"connect", "--agents", "a b", "$HOME", "\"; rm -rf ~"},
+                                  {{"TARNWELL_HOME", "/data folder"}, {"TARNWELL_UI_GRANT", "1"}});
+    qunsetenv("TW_RUNNER_INHERITED");
+    qunsetenv("TARNWELL_HOME");
+    ASSERT_TRUE(outcome.result);
+    ASSERT_EQ(outcome.result->outcome, Outcome::exited);
+    const std::string& output = outcome.result->output;
+    const std::size_t firstLine = output.find('\n');
+    const std::size_t secondLine = output.find('\n', firstLine + 1);
+    ASSERT_NE(secondLine, std::string::npos);
+    EXPECT_EQ(output.substr(0, firstLine), "[connect][--agents][a b][$HOME][\"; rm -rf ~]");
+    EXPECT_EQ(output.substr(firstLine + 1, secondLine - firstLine - 1),
+              "from the application|/data folder|1");
+    // The child leads its own process group: its pid and process-group id are equal.
+    const std::string ids = output.substr(secondLine + 1);
+    const std::size_t space = ids.find(' ');
+    ASSERT_NE(space, std::string::npos);
+    EXPECT_EQ(ids.substr(0, space) + "\n", ids.substr(space + 1));
+}
+
+TEST_F(ProcessEngineRunnerTest, OutputIsCappedAtOneMebibyteAndTheRestDrained)
+{
+    ProcessEngineRunner runner;
+    struct Case
+    {
+        const char* name;
+        long bytes;
+    };
+    // One byte over the cap, and far more than a pipe holds: the child must still run to its end.
+    for (const Case c : {Case{"justOver", ProcessEngineRunner::outputLimit + 1}, Case{"huge", 8L << 20}}) {
+        SCOPED_TRACE(c.name);
+        const auto outcome = runToEnd(
+            runner, script(c.name, "head -c " + std::to_string(c.bytes) + " /dev/zero | tr '\\0' x; exit 4"));
+        ASSERT_TRUE(outcome.result);
+        EXPECT_EQ(outcome.result->outcome, Outcome::exited);
+        EXPECT_EQ(outcome.result->exitCode, 4);
+        EXPECT_EQ(outcome.result->output.size(), static_cast<std::size_t>(ProcessEngineRunner::outputLimit));
+        EXPECT_EQ(outcome.result->output.find_first_not_of('x'), std::string::npos);
+    }
+}
+
+TEST_F(ProcessEngineRunnerTest, TimeLimitReportsAtOnceAndStopsTheWholeGroup)
+{
+    struct Case
+    {
+        const char* name;
+        std::string body;
+    };
+    // A grandchild that holds the output pipe; and a group that ignores SIGTERM, so only the
+    // SIGKILL that follows stops it.
+    const Case cases[] = {
+        {"grandchild", "(sleep 30; echo late) &\necho $! > grandchild.pid\necho started\nsleep 30"},
+        {"ignoresTerm", "trap '' TERM\n(sleep 30) &\necho $! > grandchild.pid\necho started\nsleep 30"},
+    };
+    ProcessEngineRunner runner(200ms);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path pidFile = scratch() / "grandchild.pid";
+        std::filesystem::remove(pidFile);
+        const std::string program = script(c.name, "cd \"$(dirname \"$0\")\"\n" + c.body);
+        const auto start = std::chrono::steady_clock::now();
+        const auto outcome = runToEnd(runner, program, {}, {}, 300ms);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        ASSERT_TRUE(outcome.result);
+        EXPECT_EQ(outcome.result->outcome, Outcome::timedOut);
+        EXPECT_EQ(outcome.result->output, "started\n");
+        // Reported at the limit, not after the grace period or the sleeps.
+        EXPECT_LT(waited, 5s);
+
+        const std::string pidText = tarnwell::testing::readText(pidFile);
+        ASSERT_FALSE(pidText.empty());
+        const auto grandchild = static_cast<pid_t>(std::stol(pidText));
+        // The child is reaped and the grandchild stopped; `done` came only once.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return runner.runningCount() == 0; }, 10'000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !isRunning(grandchild); }, 10'000));
+        EXPECT_EQ(outcome.calls, 1);
+    }
+}
+
+TEST_F(ProcessEngineRunnerTest, RunsSideBySide)
+{
+    ProcessEngineRunner runner;
+    int finished = 0;
+    std::vector<std::string> outputs(3);
+    for (int i = 0; i < 3; ++i) {
+        runner.run(script("side" + std::to_string(i), "sleep 0.2; echo " + std::to_string(i)), {}, {}, 10s,
+                   [&, i](EngineRunResult result) {
+                       outputs[static_cast<std::size_t>(i)] = result.output;
+                       ++finished;
+                   });
+    }
+    EXPECT_EQ(runner.runningCount(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 3; }, 10'000));
+    EXPECT_EQ(outputs, (std::vector<std::string>{"0\n", "1\n", "2\n"}));
+}
+
+} // namespace
