@@ -10,8 +10,8 @@ namespace tarnwell::app {
 AppUpdater::AppUpdater(const Installation& installation, UpdateBackend* backend, QObject* parent)
     : QObject(parent), m_installation(installation), m_backend(backend)
 {
-    m_enabled = backend != nullptr && installation.isInstalledApp() && installation.info(feedURLKey).has_value() &&
-                installation.info(publicKeyKey).has_value();
+    m_enabled = backend != nullptr && installation.isInstalledApp() &&
+                installation.info(feedURLKey).has_value() && installation.info(publicKeyKey).has_value();
     if (!m_enabled) {
         return;
     }

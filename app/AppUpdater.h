@@ -10,7 +10,6 @@
 #include "ui-model/Models.h"
 
 #include <QObject>
-
 #include <optional>
 #include <string>
 

@@ -28,10 +28,10 @@ public:
         std::string informative; // the explanation under it
         // Left to right as the desktop orders them; empty means one "OK" button.
         std::vector<std::string> buttons;
-        int defaultButton = 0;                 // chosen by Return
-        std::optional<int> cancelButton;       // chosen by Escape and by closing the dialog
-        std::optional<int> destructiveButton;  // drawn as destructive
-        std::optional<std::string> checkBox;   // a check box with this title, initially off
+        int defaultButton = 0;                // chosen by Return
+        std::optional<int> cancelButton;      // chosen by Escape and by closing the dialog
+        std::optional<int> destructiveButton; // drawn as destructive
+        std::optional<std::string> checkBox;  // a check box with this title, initially off
         Icon icon = Icon::information;
     };
 
@@ -55,7 +55,8 @@ public:
     // Asks where to save a file. `filterName` names the kind ("PNG image") and `extension` its
     // suffix without the dot ("png"). No value when the user cancelled.
     virtual std::optional<std::string> saveFile(const std::string& title, const std::string& suggestedName,
-                                                const std::string& filterName, const std::string& extension) = 0;
+                                                const std::string& filterName,
+                                                const std::string& extension) = 0;
 };
 
 class UrlOpener

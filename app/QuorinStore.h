@@ -15,7 +15,6 @@
 #include "ui-model/Models.h"
 
 #include <QObject>
-
 #include <memory>
 #include <optional>
 #include <string>

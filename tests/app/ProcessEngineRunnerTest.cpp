@@ -89,6 +89,8 @@ TEST_F(ProcessEngineRunnerTest, ReportsHowTheEngineEnded)
         {"merged", "echo out; echo err >&2; echo out2", Outcome::exited, 0, "out\nerr\nout2\n"},
         {"sigkill", "echo before; kill -9 $$", Outcome::crashed, -1, "before\n"},
         {"sigterm", "kill -TERM $$", Outcome::crashed, -1, ""},
+        // A child left running in the background does not hold up the result.
+        {"leavesChild", "echo a; (sleep 1) & echo b; exit 2", Outcome::exited, 2, "a\nb\n"},
         // Standard input is the null device: reading it ends at once.
         {"stdin", "cat; readlink /proc/self/fd/0", Outcome::exited, 0, "/dev/null\n"},
     };

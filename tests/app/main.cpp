@@ -1,7 +1,6 @@
 // The application tests run under a QCoreApplication, so the store's timers, queued calls and
 // child processes work as they do in the application.
 #include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)

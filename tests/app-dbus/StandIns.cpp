@@ -1,0 +1,71 @@
+#include "StandIns.h"
+
+#include <QDBusConnectionInterface>
+
+namespace tarnwell::testing {
+
+BusPresence::BusPresence(const QString& connectionName, const QString& serviceName, const QString& objectPath,
+                         QObject* object)
+    : m_connectionName(connectionName), m_serviceName(serviceName)
+{
+    QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+    m_registered = connection.isConnected() &&
+                   connection.registerObject(objectPath, object, QDBusConnection::ExportAllSlots) &&
+                   connection.registerService(serviceName);
+}
+
+BusPresence::~BusPresence()
+{
+    {
+        QDBusConnection connection(m_connectionName);
+        connection.unregisterService(m_serviceName);
+    }
+    QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+QString NotificationServer::GetServerInformation(QString& vendor, QString& version, QString& specVersion)
+{
+    ++m_informationRequests;
+    vendor = QStringLiteral("Tarnwell tests");
+    version = QStringLiteral("1.0");
+    specVersion = QStringLiteral("1.2");
+    return QStringLiteral("stand-in");
+}
+
+uint NotificationServer::Notify(const QString& appName, uint replacesId, const QString& icon,
+                                const QString& summary, const QString& body, const QStringList& actions,
+                                const QVariantMap& hints, int timeout)
+{
+    m_received.push_back(
+        {message().signature(), appName, replacesId, icon, summary, body, actions, hints, timeout});
+    return static_cast<uint>(m_received.size());
+}
+
+void NotificationServer::CloseNotification(uint id)
+{
+    static_cast<void>(id);
+}
+
+void FileManager::ShowItems(const QStringList& uris, const QString& startupId)
+{
+    if (m_failing) {
+        sendErrorReply(QDBusError::Failed, QStringLiteral("cannot show that"));
+        return;
+    }
+    m_shown.push_back(uris);
+    m_startupIds.push_back(startupId);
+}
+
+void FileManager::ShowFolders(const QStringList& uris, const QString& startupId)
+{
+    static_cast<void>(uris);
+    static_cast<void>(startupId);
+}
+
+void FileManager::ShowItemProperties(const QStringList& uris, const QString& startupId)
+{
+    static_cast<void>(uris);
+    static_cast<void>(startupId);
+}
+
+} // namespace tarnwell::testing

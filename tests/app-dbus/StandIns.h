@@ -1,0 +1,95 @@
+#pragma once
+// Stand-in desktop services for the D-Bus adapters' tests: a notification server and a file
+// manager, each on its own connection to the private session bus, so the adapter under test
+// talks to them over the bus exactly as it would to the real ones.
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+#include <vector>
+
+namespace tarnwell::testing {
+
+// Owns a named connection to the session bus that registers one object and one service name,
+// and drops both (and the connection) when destroyed.
+class BusPresence
+{
+public:
+    BusPresence(const QString& connectionName, const QString& serviceName, const QString& objectPath,
+                QObject* object);
+    ~BusPresence();
+    BusPresence(const BusPresence&) = delete;
+    BusPresence& operator=(const BusPresence&) = delete;
+
+    [[nodiscard]] bool registered() const { return m_registered; }
+
+private:
+    QString m_connectionName;
+    QString m_serviceName;
+    bool m_registered = false;
+};
+
+class NotificationServer final : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    struct Received
+    {
+        QString signature;
+        QString appName;
+        uint replacesId = 0;
+        QString icon;
+        QString summary;
+        QString body;
+        QStringList actions;
+        QVariantMap hints;
+        int timeout = 0;
+    };
+
+    explicit NotificationServer(QStringList capabilities) : m_capabilities(std::move(capabilities)) {}
+
+    [[nodiscard]] const std::vector<Received>& received() const { return m_received; }
+    [[nodiscard]] int informationRequests() const { return m_informationRequests; }
+
+public slots:
+    QStringList GetCapabilities() { return m_capabilities; }
+    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion);
+    uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
+                const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout);
+    void CloseNotification(uint id);
+
+private:
+    QStringList m_capabilities;
+    std::vector<Received> m_received;
+    int m_informationRequests = 0;
+};
+
+class FileManager final : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    // A file manager that refuses every request with an error.
+    explicit FileManager(bool failing = false) : m_failing(failing) {}
+
+    [[nodiscard]] const std::vector<QStringList>& shown() const { return m_shown; }
+    [[nodiscard]] const std::vector<QString>& startupIds() const { return m_startupIds; }
+
+public slots:
+    void ShowItems(const QStringList& uris, const QString& startupId);
+    void ShowFolders(const QStringList& uris, const QString& startupId);
+    void ShowItemProperties(const QStringList& uris, const QString& startupId);
+
+private:
+    bool m_failing;
+    std::vector<QStringList> m_shown;
+    std::vector<QString> m_startupIds;
+};
+
+} // namespace tarnwell::testing
