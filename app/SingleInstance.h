@@ -1,0 +1,74 @@
+#pragma once
+// One running application per data folder. The first instance holds a lock file and listens on a
+// local socket, both in the user's runtime folder and named after a hash of the resolved data
+// folder; a second instance finds the lock taken, asks the first to show its window, and is told
+// to exit. A lock left by an instance that was killed is stale and taken over.
+
+#include <QObject>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QLocalServer;
+class QLockFile;
+
+namespace tarnwell::app {
+
+class SingleInstance final : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Role
+    {
+        primary,   // this instance runs; it will hear from later ones
+        secondary, // another instance runs and was asked to show itself: exit
+        unguarded, // no private runtime folder or lock could be had: run without the guard
+    };
+
+    // `dataFolder` names the data folder (resolved here); `runtimeFolder`, when given, replaces
+    // the user's runtime folder (tests).
+    explicit SingleInstance(const std::string& dataFolder,
+                            std::optional<std::string> runtimeFolder = std::nullopt,
+                            QObject* parent = nullptr);
+    // Releases the lock and removes the socket.
+    ~SingleInstance() override;
+
+    // Becomes the primary instance, or tells the primary one to show itself. Blocks for at most a
+    // few seconds, only while a primary instance is starting or not answering.
+    Role start();
+
+    [[nodiscard]] const std::string& lockPath() const { return m_lockPath; }
+    [[nodiscard]] const std::string& socketPath() const { return m_socketPath; }
+
+    // $XDG_RUNTIME_DIR when it names a folder; otherwise the private folder under /tmp. Absent
+    // when neither can be had.
+    [[nodiscard]] static std::optional<std::string> runtimeFolder();
+    // `base`/tarnwell-app-<uid>, created with 0700, or accepted when it already is a real
+    // folder of this user that nobody else may enter; absent otherwise.
+    [[nodiscard]] static std::optional<std::string> privateFolder(const std::string& base);
+    // The name part shared by one data folder's lock and socket: the first 16 hexadecimal digits
+    // of the SHA-256 of its resolved path (symbolic links, "." and ".." resolved as far as the
+    // path exists).
+    [[nodiscard]] static std::string key(const std::string& dataFolder);
+
+    // What the second instance sends, and what it is told.
+    static constexpr const char* showMessage = "show\n";
+    static constexpr const char* exitMessage = "exit\n";
+
+signals:
+    // A later instance asked this one to bring its window forward.
+    void showRequested();
+
+private:
+    void acceptConnection();
+
+    std::optional<std::string> m_runtimeFolder;
+    std::string m_key;
+    std::string m_lockPath;
+    std::string m_socketPath;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+};
+
+} // namespace tarnwell::app
