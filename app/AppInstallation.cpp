@@ -1,8 +1,10 @@
 #include "app/AppInstallation.h"
 
+#include "app/DesktopEntry.h"
 #include "core/FileUtil.h"
 #include "core/JSONValue.h"
 
+#include <QFile>
 #include <array>
 #include <filesystem>
 #include <sys/stat.h>
@@ -93,6 +95,62 @@ std::optional<std::string> AppInstallation::info(std::string_view key) const
 bool AppInstallation::stillPresent() const
 {
     return isRegularFile(infoFileOf(m_bundlePath));
+}
+
+std::string AppInstallation::launcherEntryPath()
+{
+    return DesktopEntry::baseFolder("XDG_DATA_HOME", "/.local/share") + "/applications/tarnwell.desktop";
+}
+
+std::optional<std::string> AppInstallation::launcherEntryText() const
+{
+    if (!m_installed) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> exec = DesktopEntry::execValue(m_executablePath);
+    const std::string icon = m_bundlePath + "/Contents/Resources/icons/tarnwell.svg";
+    if (!exec || !DesktopEntry::writable(icon)) {
+        return std::nullopt;
+    }
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Tarnwell\n"
+           "Exec=" +
+           *exec +
+           "\n"
+           "Icon=" +
+           DesktopEntry::escapeString(icon) +
+           "\n"
+           "Terminal=false\n"
+           "Categories=Development;Utility;\n";
+}
+
+bool AppInstallation::writeLauncherEntry() const
+{
+    const std::optional<std::string> text = launcherEntryText();
+    if (!text) {
+        return false;
+    }
+    const std::string path = launcherEntryPath();
+    if (core::FileUtil::readWholeFile(path) == text) {
+        return true;
+    }
+    return DesktopEntry::write(path, *text);
+}
+
+void AppInstallation::removeLauncherEntry()
+{
+    const std::string path = launcherEntryPath();
+    const auto keys = DesktopEntry::read(path);
+    if (!keys) {
+        return;
+    }
+    const auto exec = keys->find("Exec");
+    if (exec == keys->end() || DesktopEntry::execProgram(exec->second) != m_executablePath) {
+        return;
+    }
+    // Failure tolerated: a launcher entry left behind only lists a program that is gone.
+    static_cast<void>(QFile::remove(QString::fromStdString(path)));
 }
 
 } // namespace tarnwell::app

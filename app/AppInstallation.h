@@ -25,6 +25,19 @@ public:
     [[nodiscard]] std::string executableFolder() const override { return m_executableFolder; }
     [[nodiscard]] std::optional<std::string> info(std::string_view key) const override;
     [[nodiscard]] bool stillPresent() const override;
+    // Removes the launcher entry when it starts this copy; one naming another copy is left to
+    // that copy.
+    void removeLauncherEntry() override;
+
+    // Lists an installed copy in the desktop's application launcher:
+    // ($XDG_DATA_HOME or ~/.local/share)/applications/tarnwell.desktop, whose name also ties the
+    // windows and notifications to the icon. Written only when its text changed; nothing for a
+    // development build. False when it could not be written.
+    bool writeLauncherEntry() const;
+    [[nodiscard]] static std::string launcherEntryPath();
+    // The launcher entry's text for this copy; absent for a development build or a path no entry
+    // can hold.
+    [[nodiscard]] std::optional<std::string> launcherEntryText() const;
 
     // The executable as it was at start.
     [[nodiscard]] const std::string& executablePath() const { return m_executablePath; }

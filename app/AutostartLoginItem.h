@@ -31,18 +31,15 @@ public:
     [[nodiscard]] bool setEnabled(bool enabled) override;
     // Opens the autostart folder, created first, in the file manager.
     void openSettings() override;
+    [[nodiscard]] std::string folder() const override { return autostartFolder(); }
 
     // ($XDG_CONFIG_HOME, when set to an absolute path, or ~/.config)/autostart.
     [[nodiscard]] static std::string autostartFolder();
     [[nodiscard]] static std::string entryPath();
     [[nodiscard]] const std::string& programPath() const { return m_programPath; }
 
-    // The Exec value that runs exactly `program` with no arguments: the path in double quotes
-    // with \ before " ` $ and \, then the string escapes of the entry format (which double every
-    // backslash again), then every % doubled so it is not read as a field code. Absent for a
-    // path no entry can hold.
-    [[nodiscard]] static std::optional<std::string> execValue(const std::string& program);
-    // The whole entry for `program`; absent as for execValue.
+    // The whole entry for `program`; absent for a path no entry can hold (see
+    // DesktopEntry::execValue).
     [[nodiscard]] static std::optional<std::string> entryText(const std::string& program,
                                                               const std::string& icon);
 

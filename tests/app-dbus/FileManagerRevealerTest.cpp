@@ -4,7 +4,7 @@
 #include "app/FileManagerRevealer.h"
 
 #include "StandIns.h"
-#include "app/FakeUrlOpener.h"
+#include "app/Fakes.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -15,8 +15,8 @@
 namespace {
 
 using tarnwell::app::FileManagerRevealer;
+using tarnwell::app::fakes::FakeUrlOpener;
 using tarnwell::testing::BusPresence;
-using tarnwell::testing::FakeUrlOpener;
 using tarnwell::testing::FileManager;
 
 class FileManagerRevealerTest : public ::testing::Test

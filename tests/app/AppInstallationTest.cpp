@@ -2,10 +2,13 @@
 
 #include "app/AppInstallation.h"
 
+#include "app/DesktopEntryReader.h"
+#include "app/ScopedEnvironment.h"
 #include "support/TestFiles.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -110,6 +113,56 @@ TEST_F(AppInstallationTest, StillPresentLooksAgainEachTime)
     EXPECT_EQ(installation.bundlePath(), (scratch() / "Tarnwell").string());
     fs::rename(scratch() / "Tarnwell moved", scratch() / "Tarnwell");
     EXPECT_TRUE(installation.stillPresent());
+}
+
+TEST_F(AppInstallationTest, TheLauncherEntryOfAnInstalledCopy)
+{
+    tarnwell::testing::ScopedEnvironment environment;
+    environment.set("HOME", (scratch() / "home").string());
+    environment.set("XDG_DATA_HOME", (scratch() / "data home").string());
+    const fs::path entry = scratch() / "data home/applications/tarnwell.desktop";
+    ASSERT_EQ(AppInstallation::launcherEntryPath(), entry.string());
+
+    // A development build lists nothing.
+    const AppInstallation development((scratch() / "build/app/tarnwell-app").string());
+    EXPECT_FALSE(development.writeLauncherEntry());
+    EXPECT_FALSE(fs::exists(entry));
+
+    const fs::path bundle = scratch() / "home/Applications/Tw \"$x\" 100%";
+    const fs::path executable = bundle / "Contents/bin/tarnwell-app";
+    writeText(executable, "");
+    writeText(bundle / "Contents/Info.json", "{}");
+    AppInstallation installed(executable.string());
+    ASSERT_TRUE(installed.writeLauncherEntry());
+    const auto keys = tarnwell::testing::readDesktopEntry(tarnwell::testing::readText(entry));
+    EXPECT_EQ(keys.at("Type"), "Application");
+    EXPECT_EQ(keys.at("Name"), "Tarnwell");
+    EXPECT_EQ(keys.at("Icon"), (bundle / "Contents/Resources/icons/tarnwell.svg").string());
+    EXPECT_EQ(tarnwell::testing::parseExec(keys.at("Exec")), std::vector<std::string>{executable.string()});
+
+    // Unchanged text is not written again.
+    const auto inode = [&] {
+        struct stat status
+        {
+        };
+        ::stat(entry.c_str(), &status);
+        return status.st_ino;
+    };
+    const auto before = inode();
+    ASSERT_TRUE(installed.writeLauncherEntry());
+    EXPECT_EQ(inode(), before);
+
+    // Uninstalling removes an entry that starts this copy, and leaves one naming another.
+    const std::string ours = tarnwell::testing::readText(entry);
+    const std::string other = "[Desktop Entry]\nExec=\"/elsewhere/Tarnwell/Contents/bin/tarnwell-app\"\n";
+    writeText(entry, other);
+    installed.removeLauncherEntry();
+    EXPECT_EQ(tarnwell::testing::readText(entry), other);
+    writeText(entry, ours);
+    installed.removeLauncherEntry();
+    EXPECT_FALSE(fs::exists(entry));
+    // Nothing to remove is no failure.
+    installed.removeLauncherEntry();
 }
 
 TEST(AppInstallationRunning, TheTestProgramIsADevelopmentBuild)

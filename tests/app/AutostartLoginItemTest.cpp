@@ -1,10 +1,11 @@
 // Launch at login through the autostart entry, in a scratch XDG_CONFIG_HOME. The entry is read
-// back with this test's own reader of the desktop-entry rules (string escapes, then quoting, then
-// field codes), so a writer that quotes wrongly cannot agree with itself.
+// back with the tests' own reader of the desktop-entry rules.
 
 #include "app/AutostartLoginItem.h"
 
-#include "app/FakeUrlOpener.h"
+#include "app/DesktopEntry.h"
+#include "app/DesktopEntryReader.h"
+#include "app/Fakes.h"
 #include "app/ScopedEnvironment.h"
 #include "support/TestFiles.h"
 
@@ -23,135 +24,16 @@ using tarnwell::app::AutostartLoginItem;
 using tarnwell::testing::readText;
 using tarnwell::testing::writeText;
 using LoginStatus = tarnwell::uimodel::PlatformInfo::LoginStatus;
+using tarnwell::testing::parseExec;
+using tarnwell::testing::readDesktopEntry;
 
-class FakeInstallation final : public tarnwell::app::Installation
+tarnwell::app::fakes::FakeInstallation installationAt(bool installed, const std::string& bundle)
 {
-public:
-    FakeInstallation(bool installed, std::string bundle) : m_installed(installed), m_bundle(std::move(bundle))
-    {
-    }
-    [[nodiscard]] bool isInstalledApp() const override { return m_installed; }
-    [[nodiscard]] std::string bundlePath() const override { return m_bundle; }
-    [[nodiscard]] std::string executableFolder() const override
-    {
-        return m_installed ? m_bundle + "/Contents/bin" : m_bundle;
-    }
-    [[nodiscard]] std::optional<std::string> info(std::string_view) const override { return std::nullopt; }
-    [[nodiscard]] bool stillPresent() const override { return m_installed; }
-
-private:
-    bool m_installed;
-    std::string m_bundle;
-};
-
-// ---- A reader of desktop entries, written from the format's rules --------------------------
-
-// The keys of the [Desktop Entry] group, values with the string escapes undone.
-std::map<std::string, std::string> readDesktopEntry(const std::string& text)
-{
-    std::map<std::string, std::string> keys;
-    std::string group;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        if (line[0] == '[') {
-            group = line;
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (group != "[Desktop Entry]" || equals == std::string::npos) {
-            continue;
-        }
-        std::string value;
-        const std::string raw = line.substr(equals + 1);
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] != '\\') {
-                value += raw[i];
-                continue;
-            }
-            if (++i == raw.size()) {
-                ADD_FAILURE() << "a backslash ends the value";
-                break;
-            }
-            static const std::map<char, char> escapes{
-                {'s', ' '}, {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'\\', '\\'}};
-            const auto known = escapes.find(raw[i]);
-            if (known == escapes.end()) {
-                ADD_FAILURE() << "unknown string escape \\" << raw[i];
-                continue;
-            }
-            value += known->second;
-        }
-        keys[line.substr(0, equals)] = value;
-    }
-    return keys;
-}
-
-// The argument vector of an Exec value (escapes already undone): arguments split at spaces,
-// double-quoted arguments with \" \` \$ \\ undone, reserved characters refused outside quotes,
-// then %% as a literal percent sign and any other field code refused.
-std::optional<std::vector<std::string>> parseExec(const std::string& exec)
-{
-    const std::string reserved = "\t\n\"'\\><~|&;$*?#()`";
-    std::vector<std::string> arguments;
-    std::size_t i = 0;
-    while (i < exec.size()) {
-        if (exec[i] == ' ') {
-            ++i;
-            continue;
-        }
-        std::string argument;
-        if (exec[i] == '"') {
-            ++i;
-            while (true) {
-                if (i == exec.size()) {
-                    return std::nullopt; // unterminated quote
-                }
-                if (exec[i] == '"') {
-                    ++i;
-                    break;
-                }
-                if (exec[i] == '\\') {
-                    if (i + 1 == exec.size() ||
-                        std::string("\"`$\\").find(exec[i + 1]) == std::string::npos) {
-                        return std::nullopt; // a backslash that quotes nothing it may
-                    }
-                    ++i;
-                } else if (exec[i] == '`' || exec[i] == '$') {
-                    return std::nullopt; // must be escaped inside quotes
-                }
-                argument += exec[i++];
-            }
-            if (i < exec.size() && exec[i] != ' ') {
-                return std::nullopt; // text glued to a quoted argument
-            }
-        } else {
-            while (i < exec.size() && exec[i] != ' ') {
-                if (reserved.find(exec[i]) != std::string::npos) {
-                    return std::nullopt;
-                }
-                argument += exec[i++];
-            }
-        }
-        std::string expanded;
-        for (std::size_t k = 0; k < argument.size(); ++k) {
-            if (argument[k] != '%') {
-                expanded += argument[k];
-            } else if (k + 1 < argument.size() && argument[k + 1] == '%') {
-                expanded += '%';
-                ++k;
-            } else {
-                return std::nullopt; // a field code the entry must not hold
-            }
-        }
-        arguments.push_back(expanded);
-    }
-    return arguments;
+    tarnwell::app::fakes::FakeInstallation installation;
+    installation.installed = installed;
+    installation.bundle = bundle;
+    installation.executableDir = installed ? bundle + "/Contents/bin" : bundle;
+    return installation;
 }
 
 class AutostartLoginItemTest : public tarnwell::testing::ScratchFolderTest
@@ -169,7 +51,7 @@ protected:
     [[nodiscard]] fs::path entry() const { return scratch() / "config/autostart/tarnwell.desktop"; }
 
     tarnwell::testing::ScopedEnvironment m_environment;
-    tarnwell::testing::FakeUrlOpener m_opener;
+    tarnwell::app::fakes::FakeUrlOpener m_opener;
 };
 
 TEST_F(AutostartLoginItemTest, OddProgramPathsParseBackToExactlyThatProgram)
@@ -189,7 +71,7 @@ TEST_F(AutostartLoginItemTest, OddProgramPathsParseBackToExactlyThatProgram)
     };
     for (const std::string& folder : folders) {
         SCOPED_TRACE(folder);
-        const FakeInstallation installation(true, folder);
+        const auto installation = installationAt(true, folder);
         AutostartLoginItem item(installation, &m_opener);
         const std::string program = folder + "/Contents/bin/tarnwell-app";
         ASSERT_EQ(item.programPath(), program);
@@ -229,7 +111,7 @@ TEST_F(AutostartLoginItemTest, ExecQuotingAsWritten)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
-        EXPECT_EQ(AutostartLoginItem::execValue(c.program), c.exec);
+        EXPECT_EQ(tarnwell::app::DesktopEntry::execValue(c.program), c.exec);
     }
 }
 
@@ -238,7 +120,7 @@ TEST_F(AutostartLoginItemTest, APathNoEntryCanHoldIsRefusedAndNothingIsWritten)
     for (const std::string& folder :
          {std::string("/tmp/bell\x07"), std::string("/tmp/del\x7f"), std::string("/tmp/latin1-\xe9")}) {
         SCOPED_TRACE(folder);
-        const FakeInstallation installation(true, folder);
+        const auto installation = installationAt(true, folder);
         AutostartLoginItem item(installation, &m_opener);
         EXPECT_FALSE(item.setEnabled(true));
         EXPECT_FALSE(fs::exists(entry()));
@@ -248,7 +130,7 @@ TEST_F(AutostartLoginItemTest, APathNoEntryCanHoldIsRefusedAndNothingIsWritten)
 
 TEST_F(AutostartLoginItemTest, StatusFollowsTheEntry)
 {
-    const FakeInstallation installation(true, "/opt/Tarnwell");
+    const auto installation = installationAt(true, "/opt/Tarnwell");
     AutostartLoginItem item(installation, &m_opener);
     const std::string ours =
         "[Desktop Entry]\nType=Application\nExec=\"/opt/Tarnwell/Contents/bin/tarnwell-app\"\n";
@@ -281,7 +163,7 @@ TEST_F(AutostartLoginItemTest, StatusFollowsTheEntry)
 
 TEST_F(AutostartLoginItemTest, RegisterAndUnregister)
 {
-    const FakeInstallation installation(true, "/opt/Tarnwell");
+    const auto installation = installationAt(true, "/opt/Tarnwell");
     AutostartLoginItem item(installation, &m_opener);
     EXPECT_EQ(item.status(), LoginStatus::disabled);
     // The autostart folder does not exist yet.
@@ -306,7 +188,7 @@ TEST_F(AutostartLoginItemTest, RegisterAndUnregister)
 
 TEST_F(AutostartLoginItemTest, FailuresAreReported)
 {
-    const FakeInstallation installation(true, "/opt/Tarnwell");
+    const auto installation = installationAt(true, "/opt/Tarnwell");
     AutostartLoginItem item(installation, &m_opener);
     // The autostart folder's place is taken by a file: nothing can be written.
     writeText(scratch() / "config/autostart", "not a folder");
@@ -322,7 +204,7 @@ TEST_F(AutostartLoginItemTest, ADevelopmentBuildIsUnavailableAndLeavesTheEntryAl
     // An entry of the installed copy is there.
     const std::string installed = "[Desktop Entry]\nExec=\"/opt/Tarnwell/Contents/bin/tarnwell-app\"\n";
     writeText(entry(), installed);
-    const FakeInstallation development(false, (scratch() / "build/app").string());
+    const auto development = installationAt(false, (scratch() / "build/app").string());
     AutostartLoginItem item(development, &m_opener);
     EXPECT_EQ(item.status(), LoginStatus::unavailable);
     EXPECT_FALSE(item.setEnabled(true));
@@ -356,7 +238,7 @@ TEST_F(AutostartLoginItemTest, AnInstalledCopyRepointsAnEnabledEntryNamingAnothe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeText(entry(), c.text);
-        const FakeInstallation installation(c.installed, "/home/me/Applications/Tarnwell");
+        const auto installation = installationAt(c.installed, "/home/me/Applications/Tarnwell");
         const AutostartLoginItem item(installation, &m_opener);
         const std::string now = readText(entry());
         if (c.rewritten) {
@@ -383,7 +265,7 @@ TEST_F(AutostartLoginItemTest, TheFolderFollowsTheConfigHome)
         {"empty", "", scratch() / "home/.config/autostart"},
         {"relative, so ignored", "relative/config", scratch() / "home/.config/autostart"},
     };
-    const FakeInstallation installation(true, "/opt/Tarnwell");
+    const auto installation = installationAt(true, "/opt/Tarnwell");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tarnwell::testing::ScopedEnvironment environment;
@@ -394,6 +276,7 @@ TEST_F(AutostartLoginItemTest, TheFolderFollowsTheConfigHome)
         }
         EXPECT_EQ(AutostartLoginItem::autostartFolder(), c.folder.string());
         AutostartLoginItem item(installation, &m_opener);
+        EXPECT_EQ(item.folder(), c.folder.string());
         m_opener.opened.clear();
         item.openSettings();
         // Created first, then opened.
