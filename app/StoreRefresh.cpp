@@ -170,19 +170,22 @@ void QuorinStore::warnShiftEnding(const core::QuorinSchedule& schedule)
     const std::int64_t nowMinutes = fields.hour * 60 + fields.minute;
     const std::int64_t end = minutesOfDay("end", 1320);
     const std::int64_t left = ((end - nowMinutes) % 1440 + 1440) % 1440;
+    if (left < 1 || left > 15) {
+        return;
+    }
     const JSONValue* endSetting = m_state.get("end");
     const std::string endText =
         endSetting != nullptr && endSetting->isString() ? *endSetting->stringValue() : std::string();
-    // Once per day and end setting.
-    const std::string key =
-        uimodel::decimal(static_cast<std::int64_t>(m_calendar.startOfDay(fields.date))) + "-" + endText;
-    if (left < 1 || left > 15 || key == m_lastShiftWarning) {
+    // Once per shift end and end setting. The key names the moment the shift ends, so a shift
+    // that ends just after midnight is not warned about again when the date changes under it.
+    const double endMoment = std::floor(moment) - fields.second + static_cast<double>(left) * 60;
+    const std::string key = core::JSON::formatDouble(endMoment) + "-" + endText;
+    if (key == m_lastShiftWarning) {
         return;
     }
     m_lastShiftWarning = key;
     // When the next shift starts where this one ends (a round-the-clock shift on back-to-back
     // days), the agents are not going off duty: no warning.
-    const double endMoment = std::floor(moment) - fields.second + static_cast<double>(left) * 60;
     if (const auto next = schedule.nextShift(moment, m_calendar); next && *next <= endMoment) {
         return;
     }
