@@ -8,7 +8,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DTW_WERROR=ON
 endif
 
-.PHONY: all deps configure build test run fuzz clean
+.PHONY: all deps configure build test run fuzz clean gallery
 
 all: build
 
@@ -35,6 +35,12 @@ fuzz:
 	cp fuzz/corpus/json/* $(FUZZ_DIR)/corpus/json/
 	$(FUZZ_DIR)/fuzz/json_parse_fuzzer -max_total_time=$(FUZZ_TIME) -timeout=10 -dict=fuzz/json.dict \
 	  -artifact_prefix=$(FUZZ_DIR)/artifacts/ -print_final_stats=1 $(FUZZ_DIR)/corpus/json
+
+# Every page and component state of the dashboard as PNG files, light and dark, narrow and wide,
+# with an index: $(BUILD_DIR)/gallery/index.html.
+gallery: configure
+	cmake --build $(BUILD_DIR) --target tarnwell-gallery -j $(JOBS)
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/gallery/tarnwell-gallery $(BUILD_DIR)/gallery
 
 run: build
 	$(BUILD_DIR)/engine/tarnwell --help

@@ -1,0 +1,44 @@
+#pragma once
+// The GoogleTest side of the window-layer fixtures: a test with a stage, the appearance forced
+// for its duration and widgets shown off screen.
+
+#include "ui/Appearance.h"
+#include "ui/UiFixture.h"
+#include "ui/WidgetProbe.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwell::testing {
+
+// Forces an appearance and restores the previous choice afterwards.
+class ScopedAppearance
+{
+public:
+    explicit ScopedAppearance(ui::AppearanceMode mode) : m_previous(ui::Appearance::instance().forced())
+    {
+        ui::Appearance::instance().setForced(mode);
+    }
+    ~ScopedAppearance() { ui::Appearance::instance().setForced(m_previous); }
+    ScopedAppearance(const ScopedAppearance&) = delete;
+    ScopedAppearance& operator=(const ScopedAppearance&) = delete;
+
+private:
+    std::optional<ui::AppearanceMode> m_previous;
+};
+
+class UiTest : public ::testing::Test
+{
+protected:
+    UiStage stage;
+    ScopedAppearance appearance{ui::AppearanceMode::light};
+
+    // Shows a top-level widget off screen at a size and lets it settle.
+    static void showAt(QWidget* widget, int width, int height)
+    {
+        widget->resize(width, height);
+        widget->show();
+        settle();
+    }
+};
+
+} // namespace tarnwell::testing

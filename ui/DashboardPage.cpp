@@ -1,0 +1,20 @@
+#include "ui/DashboardPage.h"
+
+#include <QDateTime>
+
+namespace tarnwell::ui {
+
+double PageContext::now() const
+{
+    if (clock) {
+        return clock();
+    }
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+DashboardPage::DashboardPage(PageContext context, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context))
+{
+}
+
+} // namespace tarnwell::ui

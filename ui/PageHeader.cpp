@@ -1,0 +1,48 @@
+#include "ui/PageHeader.h"
+
+#include "ui/ArtImage.h"
+#include "ui/TextLabel.h"
+#include "ui/Typeface.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace tarnwell::ui {
+
+PageHeader::PageHeader(const QString& title, const QString& subtitle, const QString& art, QWidget* parent)
+    : QWidget(parent), m_title(new TextLabel(title, Typeface::display(36), BrandColor::ink, this)),
+      m_subtitle(new TextLabel(subtitle, Typeface::body(14), BrandColor::muted, this))
+{
+    m_title->setHeading(true);
+    m_title->setWordWrap(true);
+    m_subtitle->setWordWrap(true);
+    m_subtitle->setLineSpacing(2);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 22);
+    row->setSpacing(18);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(m_title);
+    column->addWidget(m_subtitle);
+    row->addLayout(column, 1);
+    row->setAlignment(column, Qt::AlignBottom);
+    if (!art.isEmpty()) {
+        m_art = new ArtImage(art, this);
+        m_art->setFixedSize(96, 96);
+        row->addWidget(m_art, 0, Qt::AlignBottom);
+    }
+}
+
+void PageHeader::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+void PageHeader::setSubtitle(const QString& subtitle)
+{
+    m_subtitle->setText(subtitle);
+}
+
+} // namespace tarnwell::ui

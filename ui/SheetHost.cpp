@@ -1,0 +1,161 @@
+#include "ui/SheetHost.h"
+
+#include "ui/Appearance.h"
+#include "ui/Brand.h"
+#include "ui/PageRegistry.h"
+#include "ui/SheetView.h"
+
+#include <QAbstractButton>
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace tarnwell::ui {
+
+namespace {
+
+constexpr int panelRadius = 14;
+constexpr int windowMargin = 24;
+
+} // namespace
+
+// The rounded panel in the sheet's colours.
+class SheetHost::Panel : public QWidget
+{
+public:
+    explicit Panel(QWidget* parent) : QWidget(parent)
+    {
+        auto* shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setColor(QColor(0, 0, 0, 90));
+        shadow->setBlurRadius(48);
+        shadow->setOffset(0, 14);
+        setGraphicsEffect(shadow);
+    }
+    void setLook(SheetView::Look look)
+    {
+        m_look = look;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(SheetView::background(m_look));
+        painter.drawRoundedRect(QRectF(rect()), panelRadius, panelRadius);
+        QColor border = m_look == SheetView::Look::strike ? QColor(76, 62, 52) : Brand::line();
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(border, 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), panelRadius - 0.5,
+                                panelRadius - 0.5);
+    }
+
+private:
+    SheetView::Look m_look = SheetView::Look::light;
+};
+
+SheetHost::SheetHost(PageContext context, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_panel(new Panel(this)),
+      m_scroll(new QScrollArea(m_panel))
+{
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* layout = new QVBoxLayout(m_panel);
+    // The panel's corners clip nothing, so the content keeps a few pixels from the rounding.
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(m_scroll);
+    hide();
+}
+
+void SheetHost::sync(const uimodel::DashboardModel& model, const uimodel::DashboardActions& actions)
+{
+    const std::optional<uimodel::DashboardSheet> wanted = m_context.ui->sheet();
+    if (wanted == m_shown && (m_sheet != nullptr || !wanted)) {
+        return;
+    }
+    if (m_sheet != nullptr) {
+        // Later: the sheet may be inside its own button's click handler right now.
+        SheetView* old = m_sheet;
+        m_scroll->takeWidget();
+        old->hide();
+        old->deleteLater();
+        m_sheet = nullptr;
+    }
+    m_shown = wanted;
+    if (!wanted) {
+        hide();
+        return;
+    }
+    SheetView* sheet = PageRegistry::instance().makeSheet(*wanted, m_context);
+    sheet->setModel(model, actions);
+    m_sheet = sheet;
+    m_panel->setLook(sheet->look());
+    QPalette palette = sheet->palette();
+    palette.setColor(QPalette::WindowText, SheetView::foreground(sheet->look()));
+    sheet->setPalette(palette);
+    sheet->setAutoFillBackground(false);
+    m_scroll->setWidget(sheet);
+    show();
+    raise();
+    place();
+    if (QAbstractButton* button = sheet->defaultButton()) {
+        button->setFocus(Qt::OtherFocusReason);
+    } else {
+        sheet->setFocusPolicy(Qt::StrongFocus);
+        sheet->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void SheetHost::setModel(const uimodel::DashboardModel& model, const uimodel::DashboardActions& actions)
+{
+    if (m_sheet != nullptr) {
+        m_sheet->setModel(model, actions);
+        place();
+    }
+}
+
+QRect SheetHost::panelRect() const
+{
+    return m_panel->geometry();
+}
+
+void SheetHost::place()
+{
+    if (parentWidget() != nullptr) {
+        setGeometry(parentWidget()->rect());
+    }
+    if (m_sheet == nullptr) {
+        return;
+    }
+    const QSize hint = m_sheet->sizeHint().expandedTo(m_sheet->minimumSizeHint());
+    const int width =
+        std::min(std::max(hint.width(), m_sheet->minimumWidth()), this->width() - 2 * windowMargin);
+    const int contentHeight = m_sheet->hasHeightForWidth()
+                                  ? m_sheet->heightForWidth(width)
+                                  : std::max(hint.height(), m_sheet->minimumHeight());
+    const int height = std::min(contentHeight + 2, this->height() - 2 * windowMargin);
+    const int panelWidth = width + 2;
+    m_panel->setGeometry((this->width() - panelWidth) / 2, (this->height() - height) / 2, panelWidth, height);
+}
+
+void SheetHost::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, Appearance::instance().isDark() ? 130 : 90));
+}
+
+void SheetHost::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+} // namespace tarnwell::ui

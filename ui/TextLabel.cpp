@@ -1,0 +1,253 @@
+#include "ui/TextLabel.h"
+
+#include "ui/Accessibility.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+namespace tarnwell::ui {
+
+TextLabel::TextLabel(QWidget* parent) : QWidget(parent)
+{
+    installAccessibility();
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+TextLabel::TextLabel(const QString& text, const QFont& font, BrandColor color, QWidget* parent)
+    : TextLabel(parent)
+{
+    setFont(font);
+    m_token = color;
+    m_text = text;
+}
+
+void TextLabel::setText(const QString& text)
+{
+    if (text == m_text) {
+        return;
+    }
+    m_text = text;
+    textChanged();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TextLabel::setColor(BrandColor color)
+{
+    if (m_token == color) {
+        return;
+    }
+    m_token = color;
+    update();
+}
+
+void TextLabel::setFixedColor(const QColor& color)
+{
+    m_token.reset();
+    m_fixed = color;
+    update();
+}
+
+QColor TextLabel::currentColor() const
+{
+    return m_token ? Brand::color(*m_token) : m_fixed;
+}
+
+void TextLabel::setOpacity(qreal opacity)
+{
+    if (qFuzzyCompare(opacity, m_opacity)) {
+        return;
+    }
+    m_opacity = opacity;
+    update();
+}
+
+void TextLabel::setWordWrap(bool wrap)
+{
+    if (wrap == m_wrap) {
+        return;
+    }
+    m_wrap = wrap;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wrap);
+    setSizePolicy(policy);
+    textChanged();
+}
+
+void TextLabel::setMaximumLines(int lines)
+{
+    m_maxLines = std::max(0, lines);
+    textChanged();
+}
+
+void TextLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+void TextLabel::setLineSpacing(qreal extra)
+{
+    m_lineSpacing = extra;
+    textChanged();
+}
+
+void TextLabel::setHeading(bool heading)
+{
+    m_heading = heading;
+}
+
+void TextLabel::textChanged()
+{
+    m_naturalWidth = -1;
+    m_cachedWidth = -1;
+    m_cachedLines.clear();
+    updateGeometry();
+    update();
+}
+
+int TextLabel::naturalWidth() const
+{
+    if (m_naturalWidth < 0) {
+        const QFontMetricsF metrics(font());
+        qreal widest = 0;
+        for (const QString& part : m_text.split(QLatin1Char('\n'))) {
+            widest = std::max(widest, metrics.horizontalAdvance(part));
+        }
+        m_naturalWidth = static_cast<int>(std::ceil(widest));
+    }
+    return m_naturalWidth;
+}
+
+int TextLabel::lineHeight() const
+{
+    return static_cast<int>(std::ceil(QFontMetricsF(font()).height()));
+}
+
+std::vector<TextLabel::Line> TextLabel::lines(int width) const
+{
+    if (width == m_cachedWidth) {
+        return m_cachedLines;
+    }
+    std::vector<Line> result;
+    const QFontMetricsF metrics(font());
+    const bool limited = m_maxLines > 0;
+    if (!m_wrap) {
+        QString text = m_text;
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (limited && metrics.horizontalAdvance(text) > width) {
+            text = metrics.elidedText(text, Qt::ElideRight, width);
+        }
+        result.push_back({text, metrics.horizontalAdvance(text)});
+    } else {
+        QTextLayout layout(m_text, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) {
+                break;
+            }
+            line.setLineWidth(width);
+            if (limited && static_cast<int>(result.size()) == m_maxLines - 1) {
+                // The last line allowed takes the rest of the text and elides it.
+                QString rest = m_text.mid(line.textStart());
+                rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+                const QString shown = metrics.elidedText(rest, Qt::ElideRight, width);
+                result.push_back({shown, metrics.horizontalAdvance(shown)});
+                break;
+            }
+            QString text = m_text.mid(line.textStart(), line.textLength());
+            while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char(' '))) {
+                text.chop(1);
+            }
+            result.push_back({text, line.naturalTextWidth()});
+        }
+        layout.endLayout();
+        if (result.empty()) {
+            result.push_back({QString(), 0});
+        }
+    }
+    m_cachedWidth = width;
+    m_cachedLines = result;
+    return result;
+}
+
+QSize TextLabel::sizeHint() const
+{
+    const int width = std::min(naturalWidth() + 1, maximumWidth());
+    if (!m_wrap) {
+        return {width, lineHeight()};
+    }
+    return {width, heightForWidth(width)};
+}
+
+QSize TextLabel::minimumSizeHint() const
+{
+    if (!m_wrap) {
+        if (m_maxLines == 1) {
+            return {std::min(naturalWidth() + 1, QFontMetrics(font()).averageCharWidth() * 4), lineHeight()};
+        }
+        return {naturalWidth() + 1, lineHeight()};
+    }
+    // Wrapped text can be narrow; the height then follows heightForWidth.
+    const int narrow = std::min(naturalWidth() + 1, QFontMetrics(font()).averageCharWidth() * 10);
+    return {narrow, lineHeight()};
+}
+
+int TextLabel::heightForWidth(int width) const
+{
+    if (!m_wrap) {
+        return lineHeight();
+    }
+    const auto count = static_cast<int>(lines(std::max(1, width)).size());
+    const qreal height = count * QFontMetricsF(font()).height() + std::max(0, count - 1) * m_lineSpacing;
+    return static_cast<int>(std::ceil(height));
+}
+
+void TextLabel::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setOpacity(m_opacity);
+    painter.setPen(currentColor());
+    painter.setFont(font());
+    const QFontMetricsF metrics(font());
+    const auto shown = lines(width());
+    const qreal step = metrics.height() + m_lineSpacing;
+    const qreal total = static_cast<qreal>(shown.size()) * step - m_lineSpacing;
+    qreal y = 0;
+    if (m_alignment & Qt::AlignVCenter) {
+        y = (height() - total) / 2;
+    } else if (m_alignment & Qt::AlignBottom) {
+        y = height() - total;
+    }
+    for (const Line& line : shown) {
+        qreal x = 0;
+        if (m_alignment & Qt::AlignHCenter) {
+            x = (width() - line.width) / 2;
+        } else if (m_alignment & Qt::AlignRight) {
+            x = width() - line.width;
+        }
+        painter.drawText(QPointF(x, y + metrics.ascent()), line.text);
+        y += step;
+    }
+}
+
+void TextLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        textChanged();
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace tarnwell::ui
