@@ -20,9 +20,11 @@ public:
     static constexpr std::chrono::microseconds firstRetryInterval{100};
     static constexpr std::chrono::milliseconds retryInterval{20};
 
-    // Opens (creating it with 0666 before the umask) and locks `lockFile`. Retries, at most every
-    // 20 ms, while another process holds the lock, until `timeout` has passed on the monotonic
-    // clock.
+    // Opens (creating it with 0666 before the umask; never through a symbolic link, and only a
+    // regular file) and locks `lockFile`. Retries, at most every 20 ms, while another process holds
+    // the lock, until `timeout` has passed on the monotonic clock. Once locked, the file must still
+    // be the one at the path (it may have been deleted or replaced meanwhile); otherwise the file
+    // now there is locked instead, within the same time.
     // Throws EngineError: "OSError" "Could not open the activity lock"; "OSError" "Could not lock
     // activity"; "TimeoutError" "Activity is busy".
     explicit ActivityLock(const std::filesystem::path& lockFile,

@@ -1,6 +1,5 @@
 #include "core/Engine.h"
 
-#include "core/AtomicFile.h"
 #include "core/FileUtil.h"
 
 #include <algorithm>
@@ -68,11 +67,19 @@ bool TarnwellEngine::isAgent(std::string_view name)
 
 TarnwellEngine::TarnwellEngine(EngineContext engineContext) : context(std::move(engineContext)) {}
 
+const std::filesystem::path& TarnwellEngine::dataFolder() const
+{
+    if (context.root.empty()) {
+        throw EngineError::os(std::string(noDataFolderMessage));
+    }
+    return context.root;
+}
+
 JSONValue TarnwellEngine::readJSON(const std::filesystem::path& file) const
 {
-    std::optional<std::string> bytes = FileUtil::readWholeFile(file);
+    Result<std::string> bytes = FileUtil::readFile(file);
     if (!bytes) {
-        throw EngineError::os("Could not read " + file.filename().string());
+        throw EngineError::os(bytes.error().message);
     }
     try {
         return JSON::parse(*bytes);
@@ -114,16 +121,21 @@ void TarnwellEngine::atomicWrite(const std::filesystem::path& file, std::string_
                                  std::uint16_t mode) const
 {
     makeDirectory(file.parent_path());
-    AtomicFile atomic(file);
-    atomic.write(bytes);
-    atomic.commit(mode);
+    if (auto saved = FileUtil::atomicSave(file, bytes, mode); !saved) {
+        throw EngineError::os(saved.error().message);
+    }
 }
 
 void TarnwellEngine::atomicJSON(const std::filesystem::path& file, const JSONValue& value,
                                 std::uint16_t mode) const
 {
     std::string text;
-    JSON::write(value, 0, NonASCII::escape, text);
+    try {
+        JSON::write(value, 0, NonASCII::escape, text);
+    } catch (const JSONWriteError& error) {
+        // Nothing is written: a file holding "nan" could never be read back.
+        throw EngineError::value("Could not write " + file.filename().string() + ": " + error.what());
+    }
     text.push_back('\n');
     atomicWrite(file, text, mode);
 }
@@ -131,7 +143,7 @@ void TarnwellEngine::atomicJSON(const std::filesystem::path& file, const JSONVal
 std::filesystem::path TarnwellEngine::setAsideActivity() const
 {
     const std::filesystem::path from = activityFile();
-    std::filesystem::path to = context.root / ("activity.unreadable-" + stamp(context.now()) + ".json");
+    std::filesystem::path to = dataFolder() / ("activity.unreadable-" + stamp(context.now()) + ".json");
     if (::rename(from.c_str(), to.c_str()) != 0) {
         throw EngineError::os("Could not set aside activity.json");
     }

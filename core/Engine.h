@@ -33,6 +33,10 @@ public:
     static constexpr std::array<std::string_view, 2> agents{"claude", "codex"};
     // Overtime passes allowed per activity day.
     static constexpr int maxOvertimePasses = 3;
+    // Why there is no data folder (dataFolder()).
+    static constexpr std::string_view noDataFolderMessage =
+        "There is no data folder: HOME is not set and this user has no home folder. Set HOME or "
+        "TARNWELL_HOME.";
 
     [[nodiscard]] static bool isEvent(std::string_view name);
     [[nodiscard]] static bool isAgent(std::string_view name);
@@ -43,10 +47,13 @@ public:
 
     // ---- Data files ---------------------------------------------------------------------
 
-    // Files of the data folder.
-    [[nodiscard]] std::filesystem::path stateFile() const { return context.root / "state.json"; }
-    [[nodiscard]] std::filesystem::path activityFile() const { return context.root / "activity.json"; }
-    [[nodiscard]] std::filesystem::path lockFile() const { return context.root / "activity.lock"; }
+    // The data folder (context.root). Throws "OSError" when there is none (no HOME, no home
+    // folder in the password file and no TARNWELL_HOME), so nothing is read or written elsewhere.
+    [[nodiscard]] const std::filesystem::path& dataFolder() const;
+    // Files of the data folder; throw what dataFolder() throws.
+    [[nodiscard]] std::filesystem::path stateFile() const { return dataFolder() / "state.json"; }
+    [[nodiscard]] std::filesystem::path activityFile() const { return dataFolder() / "activity.json"; }
+    [[nodiscard]] std::filesystem::path lockFile() const { return dataFolder() / "activity.lock"; }
 
     // Reads and parses a whole file. Throws "OSError" "Could not read " + file name, or
     // "JSONDecodeError" with the parser's message.
@@ -60,7 +67,9 @@ public:
     // Replaces `file` with exactly `bytes` and permissions `mode`, or leaves it untouched. Creates
     // the parent folder first (its error propagates). Throws "OSError" "Could not write " + name.
     void atomicWrite(const std::filesystem::path& file, std::string_view bytes, std::uint16_t mode) const;
-    // The value's text (level 0, non-ASCII escaped) plus one line feed, through atomicWrite.
+    // The value's text (level 0, non-ASCII escaped) plus one line feed, through atomicWrite. A
+    // number that is not finite is refused: "ValueError" "Could not write <name>: Number is not
+    // finite", nothing written.
     void atomicJSON(const std::filesystem::path& file, const JSONValue& value, std::uint16_t mode) const;
 
     // Runs `body` while holding the exclusive lock on "activity.lock" in the data folder (created
@@ -69,7 +78,7 @@ public:
     // EngineError ("Activity is busy" after 2 s of contention) without running the body.
     template <typename Body> decltype(auto) withActivityLock(Body&& body) const
     {
-        makeDirectory(context.root);
+        makeDirectory(dataFolder());
         ActivityLock lock(lockFile());
         return std::forward<Body>(body)();
     }

@@ -56,10 +56,12 @@ std::optional<std::string> TarnwellEngine::check(std::string_view agent,
     if (event && !isEvent(*event)) {
         throw EngineError::value("Unknown event");
     }
-    const Moment moment = now ? *now : context.now();
-    const double t = epochSeconds(moment);
-
     return withActivityLock([&]() -> std::optional<std::string> {
+        // The clock is read once the lock is held. Read before, a hook that waited for the lock
+        // would record a time earlier than the previous holder's "lastCheck", and the next check
+        // would count that interval a second time.
+        const Moment moment = now ? *now : context.now();
+        const double t = epochSeconds(moment);
         const auto [schedule, stateObject] = loadState();
         const auto activityPath = activityFile();
         JSONObject activity =

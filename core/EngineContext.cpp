@@ -2,6 +2,7 @@
 
 #include "core/FileUtil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -15,7 +16,13 @@ namespace tarnwell::core {
 
 double epochSeconds(Moment moment)
 {
-    return std::chrono::duration<double>(moment.time_since_epoch()).count();
+    // Whole seconds and nanoseconds apart: the nanosecond count of a present-day moment has more
+    // digits than a double holds, and dividing it as one number rounds twice, which can leave a
+    // moment made from .25 one unit in the last place away from it.
+    const auto sinceEpoch = moment.time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds);
+    return static_cast<double>(seconds.count()) + static_cast<double>(nanos.count()) / 1e9;
 }
 
 Moment momentFromEpochSeconds(double seconds)
@@ -23,9 +30,12 @@ Moment momentFromEpochSeconds(double seconds)
     if (!std::isfinite(seconds)) {
         return Moment{};
     }
+    // A moment counts nanoseconds in 64 bits (years 1677 to 2262); beyond that it saturates.
+    constexpr double limit = 9.2e9;
+    const double bounded = std::clamp(seconds, -limit, limit);
     // Whole seconds and the fraction apart, so the nanoseconds of a present-day moment survive.
-    const double whole = std::floor(seconds);
-    const auto nanos = std::llround((seconds - whole) * 1e9);
+    const double whole = std::floor(bounded);
+    const auto nanos = std::llround((bounded - whole) * 1e9);
     return Moment{} +
            std::chrono::duration_cast<Moment::duration>(std::chrono::seconds(static_cast<long long>(whole)) +
                                                         std::chrono::nanoseconds(nanos));
@@ -53,24 +63,28 @@ const std::string* nonEmpty(const Environment& environment, std::string_view nam
 
 } // namespace
 
-EngineContext EngineContext::fromEnvironment(Environment environment, const std::filesystem::path& executable)
+EngineContext EngineContext::fromEnvironment(Environment environment, const std::filesystem::path& executable,
+                                             const std::filesystem::path& passwordFile)
 {
     std::filesystem::path home;
     if (const std::string* value = nonEmpty(environment, "HOME")) {
         home = *value;
     } else {
-        home = passwordDatabaseHome();
+        home = passwordDatabaseHome(passwordFile);
     }
 
     std::filesystem::path root;
     if (const std::string* value = nonEmpty(environment, "TARNWELL_HOME")) {
         root = *value;
-    } else {
+    } else if (!home.empty()) {
         root = home / ".config" / "tarnwell";
     }
+    // Without a home folder there is no data folder: ".config/tarnwell" alone would be taken
+    // against the current folder and give every project its own fresh counters. The root stays
+    // empty, and every operation on the data folder fails (see TarnwellEngine::dataFolder).
     // A relative folder is taken against the current folder once, here, so that every later
     // path and every child process sees the same absolute folder.
-    if (root.is_relative()) {
+    if (!root.empty() && root.is_relative()) {
         std::error_code error;
         std::filesystem::path absolute = std::filesystem::absolute(root, error);
         if (!error) {
@@ -128,13 +142,13 @@ std::filesystem::path EngineContext::runningExecutable()
     }
 }
 
-std::filesystem::path EngineContext::passwordDatabaseHome()
+std::filesystem::path EngineContext::passwordDatabaseHome(const std::filesystem::path& passwordFile)
 {
     // The engine is linked statically so that it starts fast from wherever it is copied; glibc's
     // getpwuid_r would then need the shared NSS modules of the very glibc it was built with. So
     // the local password file is read directly. Users known only to a directory service get no
     // home here; they always have HOME set in practice, and this path only runs without it.
-    const std::optional<std::string> text = FileUtil::readWholeFile("/etc/passwd");
+    const Result<std::string> text = FileUtil::readFile(passwordFile);
     if (!text) {
         return {};
     }

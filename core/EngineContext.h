@@ -43,20 +43,24 @@ struct EngineContext
     // The context of the running engine executable, built from the process environment:
     // - home: HOME when set and not empty, else the password database's home of the current user;
     // - root: TARNWELL_HOME when set and not empty (made absolute against the current folder,
-    //   no tilde expansion), else home + "/.config/tarnwell";
+    //   no tilde expansion), else home + "/.config/tarnwell"; empty when there is no home folder
+    //   either (no data folder: every data-folder operation then fails);
     // - bundledEngine: TARNWELL_BUNDLED_ENGINE when set and not empty, else `executable`.
     // Never fails.
     [[nodiscard]] static EngineContext current(const std::filesystem::path& executable);
     // The same over an explicit environment (what current() passes is the process's own).
-    [[nodiscard]] static EngineContext fromEnvironment(Environment environment,
-                                                       const std::filesystem::path& executable);
+    // `passwordFile` is where the home folder is looked up when HOME is unset.
+    [[nodiscard]] static EngineContext
+    fromEnvironment(Environment environment, const std::filesystem::path& executable,
+                    const std::filesystem::path& passwordFile = "/etc/passwd");
 
     // The process's whole environment.
     [[nodiscard]] static Environment processEnvironment();
     // The running executable (/proc/self/exe, without a trailing " (deleted)"); empty when unknown.
     [[nodiscard]] static std::filesystem::path runningExecutable();
-    // The home folder of the current user from the password database; empty when unknown.
-    [[nodiscard]] static std::filesystem::path passwordDatabaseHome();
+    // The home folder of the current user from the password file; empty when unknown.
+    [[nodiscard]] static std::filesystem::path
+    passwordDatabaseHome(const std::filesystem::path& passwordFile = "/etc/passwd");
 
     // The default child-process runner (ProcessRunner::run).
     [[nodiscard]] static std::optional<ProcessOutput> run(const std::string& executable,

@@ -14,10 +14,11 @@ namespace tarnwell::core {
 
 JSONObject TarnwellEngine::grantOvertime(std::int64_t minutes, std::optional<Moment> now) const
 {
-    const Moment moment = now ? *now : context.now();
-    const double t = epochSeconds(moment);
-
     return withActivityLock([&]() -> JSONObject {
+        // As in check(): the time is taken under the lock, so it never precedes what another
+        // process wrote before us.
+        const Moment moment = now ? *now : context.now();
+        const double t = epochSeconds(moment);
         const auto [schedule, stateObject] = loadState();
         const auto activityPath = activityFile();
         JSONObject activity =

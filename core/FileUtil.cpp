@@ -1,6 +1,12 @@
 #include "core/FileUtil.h"
 
+#include "core/AtomicFile.h"
+
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -15,6 +21,42 @@ constexpr std::size_t suffixLength = 8;
 // Name collisions among 62^8 names are rare; a folder full of our names after this many tries is
 // something else going wrong.
 constexpr int maxAttempts = 100;
+
+std::string nameOf(const std::filesystem::path& path)
+{
+    return path.filename().string();
+}
+
+std::string readMessage(const std::filesystem::path& path)
+{
+    return "Could not read " + nameOf(path);
+}
+
+std::string tooLargeMessage(const std::filesystem::path& path, std::size_t limit)
+{
+    constexpr std::size_t mebibyte = 1024 * 1024;
+    const std::string size = limit % mebibyte == 0 && limit > 0 ? std::to_string(limit / mebibyte) + " MiB"
+                                                                : std::to_string(limit) + " bytes";
+    return readMessage(path) + ": the file is larger than " + size;
+}
+
+// Runs `attempt` on fresh names `folder`/`prefix` + 8 random characters until it succeeds or
+// fails with something other than EEXIST (or EINTR). Returns 0 and the name, or the errno.
+template <typename Attempt>
+std::pair<int, std::filesystem::path> withUniqueName(const std::filesystem::path& folder,
+                                                     std::string_view prefix, Attempt&& attempt)
+{
+    for (int tries = 0; tries < maxAttempts; ++tries) {
+        std::filesystem::path path = folder / (std::string(prefix) + randomCharacters(suffixLength));
+        if (attempt(path)) {
+            return {0, std::move(path)};
+        }
+        if (errno != EEXIST && errno != EINTR) {
+            return {errno, {}};
+        }
+    }
+    return {EEXIST, {}};
+}
 
 } // namespace
 
@@ -53,37 +95,29 @@ std::string randomCharacters(std::size_t count)
     return out;
 }
 
-std::optional<UniqueFile> createUniqueFile(const std::filesystem::path& folder, std::string_view prefix,
-                                           mode_t mode)
+Result<UniqueFile> createUniqueFile(const std::filesystem::path& folder, std::string_view prefix, mode_t mode)
 {
-    for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-        std::filesystem::path path = folder / (std::string(prefix) + randomCharacters(suffixLength));
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd >= 0) {
-            return UniqueFile{FileDescriptor(fd), std::move(path)};
-        }
-        if (errno != EEXIST && errno != EINTR) {
-            return std::nullopt;
-        }
+    FileDescriptor fd;
+    auto [code, path] = withUniqueName(folder, prefix, [&](const std::filesystem::path& candidate) {
+        fd.reset(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+        return fd.valid();
+    });
+    if (code != 0) {
+        return failure(code, "Could not create a file in " + folder.string());
     }
-    errno = EEXIST;
-    return std::nullopt;
+    return UniqueFile{std::move(fd), std::move(path)};
 }
 
-std::optional<std::filesystem::path> createUniqueDirectory(const std::filesystem::path& folder,
-                                                           std::string_view prefix, mode_t mode)
+Result<std::filesystem::path> createUniqueDirectory(const std::filesystem::path& folder,
+                                                    std::string_view prefix, mode_t mode)
 {
-    for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-        std::filesystem::path path = folder / (std::string(prefix) + randomCharacters(suffixLength));
-        if (::mkdir(path.c_str(), mode) == 0) {
-            return path;
-        }
-        if (errno != EEXIST && errno != EINTR) {
-            return std::nullopt;
-        }
+    auto [code, path] = withUniqueName(folder, prefix, [&](const std::filesystem::path& candidate) {
+        return ::mkdir(candidate.c_str(), mode) == 0;
+    });
+    if (code != 0) {
+        return failure(code, "Could not create a folder in " + folder.string());
     }
-    errno = EEXIST;
-    return std::nullopt;
+    return std::move(path);
 }
 
 bool entryExists(const std::filesystem::path& path)
@@ -97,34 +131,81 @@ bool entryExists(const std::filesystem::path& path)
     return errno != ENOENT && errno != ENOTDIR;
 }
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path)
+Result<FileDescriptor> openForReading(const std::filesystem::path& path)
 {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever. It changes
+    // nothing for a regular file, the only kind accepted below.
+    FileDescriptor fd;
+    do {
+        fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    } while (!fd && errno == EINTR);
     if (!fd) {
-        return std::nullopt;
+        return failure(errno, readMessage(path));
     }
-    std::string data;
     struct stat st
     {
     };
-    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (::fstat(fd.get(), &st) != 0) {
+        return failure(errno, readMessage(path));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return failure(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, readMessage(path));
+    }
+    return fd;
+}
+
+Result<std::size_t> readFully(int fd, char* buffer, std::size_t size)
+{
+    std::size_t total = 0;
+    while (total < size) {
+        const ssize_t got = ::read(fd, buffer + total, size - total);
+        if (got > 0) {
+            total += static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            return failure(errno, "Could not read");
+        }
+    }
+    return total;
+}
+
+Result<std::string> readFile(const std::filesystem::path& path, std::size_t limit)
+{
+    auto fd = openForReading(path);
+    if (!fd) {
+        return unexpected(fd.error());
+    }
+    struct stat st
+    {
+    };
+    std::string data;
+    if (::fstat(fd->get(), &st) == 0 && st.st_size > 0) {
+        if (static_cast<std::uintmax_t>(st.st_size) > limit) {
+            return failure(EFBIG, tooLargeMessage(path, limit));
+        }
         data.reserve(static_cast<std::size_t>(st.st_size) + 1);
     }
-    char buffer[16384];
+    // The size can change under us (a file still being written): the limit is enforced on what is
+    // actually read, one byte past it being enough to know.
+    std::array<char, 16384> buffer{};
     for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got > 0) {
-            data.append(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0) {
+        const std::size_t want = std::min(buffer.size(), limit + 1 - data.size());
+        auto got = readFully(fd->get(), buffer.data(), want);
+        if (!got) {
+            return failure(got.error().code, readMessage(path));
+        }
+        data.append(buffer.data(), *got);
+        if (data.size() > limit) {
+            return failure(EFBIG, tooLargeMessage(path, limit));
+        }
+        if (*got < want) {
             return data;
-        } else if (errno != EINTR) {
-            // EISDIR for a folder, EIO, ...: a failed read, whatever was read so far.
-            return std::nullopt;
         }
     }
 }
 
-bool writeAll(int fd, std::string_view bytes)
+Result<void> writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
         const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
@@ -133,13 +214,83 @@ bool writeAll(int fd, std::string_view bytes)
         } else if (wrote < 0 && errno == EINTR) {
             continue;
         } else {
-            if (wrote == 0) {
-                errno = EIO;
-            }
-            return false;
+            return failure(wrote == 0 ? EIO : errno, "Could not write");
         }
     }
-    return true;
+    return {};
+}
+
+Result<void> atomicSave(const std::filesystem::path& target, std::string_view bytes, mode_t mode)
+{
+    auto file = AtomicFile::create(target);
+    if (!file) {
+        return unexpected(file.error());
+    }
+    if (auto written = file->write(bytes); !written) {
+        return written;
+    }
+    return file->commit(mode);
+}
+
+Result<void> copyToNewFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                           mode_t mode)
+{
+    const std::string message = "Could not copy " + nameOf(source);
+    auto from = openForReading(source);
+    if (!from) {
+        return failure(from.error().code, message);
+    }
+    FileDescriptor to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!to) {
+        return failure(errno, message);
+    }
+    std::array<char, 65536> buffer{};
+    int code = 0;
+    for (;;) {
+        auto got = readFully(from->get(), buffer.data(), buffer.size());
+        if (!got) {
+            code = got.error().code;
+            break;
+        }
+        if (auto written = writeAll(to.get(), std::string_view(buffer.data(), *got)); !written) {
+            code = written.error().code;
+            break;
+        }
+        if (*got < buffer.size()) {
+            break;
+        }
+    }
+    // Flushed and executable (or whatever `mode` says) before anyone can rename it into place.
+    if (code == 0 && (::fsync(to.get()) != 0 || ::fchmod(to.get(), mode) != 0)) {
+        code = errno;
+    }
+    if (!to.close() && code == 0) {
+        code = errno;
+    }
+    if (code != 0) {
+        ::unlink(target.c_str());
+        return failure(code, message);
+    }
+    return {};
+}
+
+Result<std::filesystem::path> copyToUniqueFile(const std::filesystem::path& source,
+                                               const std::filesystem::path& folder, std::string_view prefix,
+                                               mode_t mode)
+{
+    Failure last;
+    auto [code, path] = withUniqueName(folder, prefix, [&](const std::filesystem::path& candidate) {
+        auto copied = copyToNewFile(source, candidate, mode);
+        if (!copied) {
+            last = copied.error();
+            errno = last.code;
+        }
+        return copied.ok();
+    });
+    if (code != 0) {
+        return failure(code, last.message.empty() ? "Could not copy " + nameOf(source) : last.message);
+    }
+    return std::move(path);
 }
 
 } // namespace tarnwell::core::FileUtil

@@ -691,16 +691,21 @@ double JSONObject::number(std::string_view key, double fallback) const
     return value->doubleValue().value_or(fallback);
 }
 
-bool operator==(const JSONObject& a, const JSONObject& b)
+namespace {
+
+// Whether two objects hold the same keys with values that `match` under `same`; key order is not
+// compared. Small objects are searched linearly; larger ones through a hash index of b, so the
+// comparison stays linear in the number of keys.
+template <typename Same> bool sameMembers(const JSONObject& a, const JSONObject& b, Same&& same)
 {
     if (a.size() != b.size()) {
         return false;
     }
-    // Keys are unique in both, so equal sizes and every key of a found equal in b suffice.
+    // Keys are unique in both, so equal sizes and every key of a found matching in b suffice.
     if (a.size() <= kLinearLimit) {
         for (const auto& [key, value] : a) {
             const JSONValue* other = b.get(key);
-            if (other == nullptr || !(*other == value)) {
+            if (other == nullptr || !same(value, *other)) {
                 return false;
             }
         }
@@ -713,11 +718,18 @@ bool operator==(const JSONObject& a, const JSONObject& b)
     }
     for (const auto& [key, value] : a) {
         const auto found = index.find(key);
-        if (found == index.end() || !(*found->second == value)) {
+        if (found == index.end() || !same(value, *found->second)) {
             return false;
         }
     }
     return true;
+}
+
+} // namespace
+
+bool operator==(const JSONObject& a, const JSONObject& b)
+{
+    return sameMembers(a, b, [](const JSONValue& x, const JSONValue& y) { return x == y; });
 }
 
 // MARK: JSONValue
@@ -831,16 +843,8 @@ bool sameForm(const JSONValue& a, const JSONValue& b)
     const auto* objectA = a.objectValue();
     const auto* objectB = b.objectValue();
     if (objectA != nullptr && objectB != nullptr) {
-        if (objectA->size() != objectB->size()) {
-            return false;
-        }
-        for (const auto& [key, value] : *objectA) {
-            const JSONValue* match = objectB->get(key);
-            if (match == nullptr || !sameForm(value, *match)) {
-                return false;
-            }
-        }
-        return true;
+        return sameMembers(*objectA, *objectB,
+                           [](const JSONValue& x, const JSONValue& y) { return sameForm(x, y); });
     }
     return a == b;
 }
@@ -894,7 +898,11 @@ void write(const JSONValue& value, int level, NonASCII nonASCII, std::string& ou
         const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), *integer);
         out.append(digits.data(), result.ptr);
     } else if (value.isDouble()) {
-        out += formatDouble(value.doubleValue().value_or(0.0));
+        const double number = value.doubleValue().value_or(0.0);
+        if (!std::isfinite(number)) {
+            throw JSONWriteError("Number is not finite");
+        }
+        out += formatDouble(number);
     } else if (const auto* text = value.stringValue()) {
         writeString(*text, nonASCII, out);
     } else if (const auto* items = value.arrayValue()) {

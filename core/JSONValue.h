@@ -19,7 +19,8 @@ class JSONValue;
 
 // An object that keeps its keys in insertion order. Setting an existing key keeps its position;
 // removing a key and setting it again moves it to the end. Keys compare byte for byte.
-class JSONObject {
+class JSONObject
+{
 public:
     using Member = std::pair<std::string, JSONValue>;
     using const_iterator = std::vector<Member>::const_iterator;
@@ -60,9 +61,19 @@ private:
     std::vector<Member> m_members;
 };
 
-class JSONValue {
+class JSONValue
+{
 public:
-    enum class Kind { Bool, Int, Double, String, Array, Object, Null };
+    enum class Kind
+    {
+        Bool,
+        Int,
+        Double,
+        String,
+        Array,
+        Object,
+        Null
+    };
     using Array = std::vector<JSONValue>;
 
     JSONValue() : m_value(std::monostate{}) {}
@@ -114,12 +125,30 @@ private:
 };
 
 // Defined here because the member type needs JSONValue complete (clang checks this eagerly).
-inline std::size_t JSONObject::size() const { return m_members.size(); }
-inline bool JSONObject::empty() const { return m_members.empty(); }
-inline JSONObject::const_iterator JSONObject::begin() const { return m_members.begin(); }
-inline JSONObject::const_iterator JSONObject::end() const { return m_members.end(); }
-inline JSONObject::iterator JSONObject::begin() { return m_members.begin(); }
-inline JSONObject::iterator JSONObject::end() { return m_members.end(); }
+inline std::size_t JSONObject::size() const
+{
+    return m_members.size();
+}
+inline bool JSONObject::empty() const
+{
+    return m_members.empty();
+}
+inline JSONObject::const_iterator JSONObject::begin() const
+{
+    return m_members.begin();
+}
+inline JSONObject::const_iterator JSONObject::end() const
+{
+    return m_members.end();
+}
+inline JSONObject::iterator JSONObject::begin()
+{
+    return m_members.begin();
+}
+inline JSONObject::iterator JSONObject::end()
+{
+    return m_members.end();
+}
 
 // Equal under == and written the same way: every number at every place has the same form (an
 // integer is not the same as an equal double). Key order is still ignored. For callers that must
@@ -127,7 +156,8 @@ inline JSONObject::iterator JSONObject::end() { return m_members.end(); }
 [[nodiscard]] bool sameForm(const JSONValue& a, const JSONValue& b);
 
 // A parse failure: "<reason>: char <byte offset>".
-class JSONParseError : public std::runtime_error {
+class JSONParseError : public std::runtime_error
+{
 public:
     JSONParseError(std::string_view reason, std::size_t position);
     [[nodiscard]] const std::string& description() const { return m_description; }
@@ -140,18 +170,33 @@ private:
     std::size_t m_position;
 };
 
+// A value the writer refuses: a double that is not finite (JSON has no spelling for NaN or an
+// infinity, and a file holding "nan" could not be read back).
+class JSONWriteError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Whether characters from U+007F upward are written as \u escapes.
-enum class NonASCII { escape, keep };
+enum class NonASCII
+{
+    escape,
+    keep
+};
 
 namespace JSON {
 
 // Parses UTF-8 bytes; throws JSONParseError.
 [[nodiscard]] JSONValue parse(std::string_view bytes);
-// The value at level 0, without a trailing newline.
+// The value at level 0, without a trailing newline. Throws JSONWriteError for a double that is
+// not finite anywhere in the value.
 [[nodiscard]] std::string format(const JSONValue& value, NonASCII nonASCII = NonASCII::escape);
-// Appends the value as if written at nesting level `level` (two spaces per level).
+// Appends the value as if written at nesting level `level` (two spaces per level). Throws
+// JSONWriteError as format() does; `out` may then hold part of the text.
 void write(const JSONValue& value, int level, NonASCII nonASCII, std::string& out);
-// The text of a double as the writer writes it ("1.0", "0.5", "1e+16").
+// The text of a double as the writer writes it ("1.0", "0.5", "1e+16"); "nan", "inf" or "-inf"
+// for a value the writer refuses.
 [[nodiscard]] std::string formatDouble(double value);
 
 } // namespace JSON

@@ -168,12 +168,13 @@ std::optional<ProcessOutput> run(const std::string& executable, const std::vecto
         return std::nullopt;
     }
     // Its own process group, so a timeout signal reaches the helpers it started; a clean signal
-    // mask and default SIGPIPE whatever the caller set.
+    // mask and default SIGPIPE and SIGXFSZ whatever the caller set (the engine ignores both).
     sigset_t empty;
     sigemptyset(&empty);
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     if (::posix_spawnattr_setflags(&spawn.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
                                                     POSIX_SPAWN_SETSIGDEF) != 0 ||
         ::posix_spawnattr_setpgroup(&spawn.attr, 0) != 0 ||

@@ -118,9 +118,9 @@ void checkAgentEvents(const JSONObject& agentEvents)
 
 JSONObject object(const std::filesystem::path& path)
 {
-    const auto bytes = FileUtil::readWholeFile(path);
+    const auto bytes = FileUtil::readFile(path);
     if (!bytes) {
-        throw std::system_error(errno, std::generic_category(), path.filename().string());
+        throw std::system_error(bytes.error().code, std::generic_category(), bytes.error().message);
     }
     JSONValue value = JSON::parse(*bytes);
     JSONObject* result = value.objectValue();

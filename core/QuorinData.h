@@ -10,8 +10,8 @@ namespace tarnwell::core::QuorinData {
 
 // The JSON object stored at path ("state.json", "setup.json").
 // Throws std::system_error when the file cannot be read (errno kept, e.g. ENOENT for a missing
-// file), JSONParseError when it is not JSON, and PolicyError "saved data must be a JSON object"
-// when it holds any other JSON value.
+// file, EINVAL for a FIFO or device in its place, EFBIG above FileUtil::readLimit), JSONParseError when it is
+// not JSON, and PolicyError "saved data must be a JSON object" when it holds any other JSON value.
 [[nodiscard]] JSONObject object(const std::filesystem::path& path);
 
 // The object of "activity.json" at path, after checkActivity. Throws as object() and checkActivity.

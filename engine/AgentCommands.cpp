@@ -2,6 +2,7 @@
 #include "engine/CurrentEngine.h"
 #include "engine/Handlers.h"
 #include "engine/Output.h"
+#include "engine/ProcessSignals.h"
 #include "integration/EngineAgents.h"
 
 #include <string>
@@ -131,7 +132,9 @@ int runRun(const Arguments& arguments)
     for (auto& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    // Every descriptor the engine opened is close-on-exec, so Codex inherits no lock or pipe.
+    // Every descriptor the engine opened is close-on-exec, so Codex inherits no lock or pipe; the
+    // signals the engine ignores get their default action back.
+    restoreWriteSignals();
     ::execve(codex->c_str(), argv.data(), environ);
     printError("Codex could not start.");
     return exitFailure;

@@ -4,7 +4,10 @@ namespace tarnwell::engine {
 
 core::TarnwellEngine currentEngine()
 {
-    return core::TarnwellEngine(core::EngineContext::current(core::EngineContext::runningExecutable()));
+    core::TarnwellEngine engine(core::EngineContext::current(core::EngineContext::runningExecutable()));
+    // Every command works on the data folder; without one, none may fall back to another folder.
+    (void)engine.dataFolder();
+    return engine;
 }
 
 } // namespace tarnwell::engine

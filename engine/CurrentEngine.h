@@ -6,6 +6,7 @@
 
 namespace tarnwell::engine {
 
+// Throws EngineError when there is no data folder (TarnwellEngine::dataFolder).
 [[nodiscard]] core::TarnwellEngine currentEngine();
 
 } // namespace tarnwell::engine

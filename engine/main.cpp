@@ -4,8 +4,8 @@
 #include "core/EngineError.h"
 #include "engine/Command.h"
 #include "engine/Output.h"
+#include "engine/ProcessSignals.h"
 
-#include <csignal>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -14,9 +14,9 @@ using namespace tarnwell::engine;
 
 int main(int argc, char** argv)
 {
-    // A reader that went away must not kill us before the exit status is set: writes to a closed
-    // pipe fail with EPIPE instead. Children get the default back (the runner resets it).
-    ::signal(SIGPIPE, SIG_IGN);
+    // Neither a reader that went away nor a file-size limit may kill us before the exit status is
+    // set: the writes fail instead. Children get the defaults back (the runner resets them).
+    ignoreWriteSignals();
 
     if (argc < 2) {
         writeErr(usageText());

@@ -1,13 +1,11 @@
 #pragma once
 // Copying the engine executable: file contents (links followed), flushed to storage and made
-// executable before anyone can see the file under its final name.
+// executable before anyone can see the file under its final name. The agent side's names for the
+// core file helpers (core::FileUtil), which do the work.
 
 #include <string>
 
 namespace tarnwell::integration::FileCopy {
-
-// Eight random characters from letters and digits.
-[[nodiscard]] std::string randomSuffix();
 
 // Copies source's contents into a new file at target (which must not exist), fsyncs it and sets
 // mode 0755. On failure nothing is left at target and false is returned.

@@ -1,5 +1,7 @@
 #include "integration/PathNames.h"
 
+#include "core/FileUtil.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -137,84 +139,43 @@ bool isSymbolicLink(const std::string& path)
 
 bool readFile(const std::string& path, std::string& bytes)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    auto contents = core::FileUtil::readFile(path);
+    if (!contents) {
         return false;
-    std::string data;
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        data.append(buffer, static_cast<std::size_t>(n));
     }
-    close(fd);
-    if (ok)
-        bytes = std::move(data);
-    return ok;
+    bytes = std::move(*contents);
+    return true;
 }
-
-namespace {
-
-// Reads up to size bytes, retrying short reads; the count read, or -1 on an error.
-ssize_t readBlock(int fd, char* buffer, std::size_t size)
-{
-    std::size_t total = 0;
-    while (total < size) {
-        const ssize_t n = read(fd, buffer + total, size - total);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        total += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(total);
-}
-
-} // namespace
 
 bool contentsDiffer(const std::string& first, const std::string& second)
 {
-    const int a = open(first.c_str(), O_RDONLY | O_CLOEXEC);
-    const int b = open(second.c_str(), O_RDONLY | O_CLOEXEC);
+    // A folder, a FIFO or a device counts as unreadable, and is never waited on.
+    auto a = core::FileUtil::openForReading(first);
+    auto b = core::FileUtil::openForReading(second);
+    if (!a || !b) {
+        return a.ok() != b.ok();
+    }
     struct stat infoA = {};
     struct stat infoB = {};
-    // A folder opens but cannot be read: it counts as unreadable.
-    const bool readableA = a >= 0 && fstat(a, &infoA) == 0 && !S_ISDIR(infoA.st_mode);
-    const bool readableB = b >= 0 && fstat(b, &infoB) == 0 && !S_ISDIR(infoB.st_mode);
-    bool differ = readableA != readableB;
-    if (readableA && readableB) {
-        differ = S_ISREG(infoA.st_mode) && S_ISREG(infoB.st_mode) && infoA.st_size != infoB.st_size;
-        static constexpr std::size_t blockSize = 65536;
-        std::string blockA(blockSize, '\0');
-        std::string blockB(blockSize, '\0');
-        while (!differ) {
-            const ssize_t n = readBlock(a, blockA.data(), blockSize);
-            const ssize_t m = readBlock(b, blockB.data(), blockSize);
-            if (n != m || n < 0) {
-                differ = true;
-                break;
-            }
-            if (n == 0)
-                break;
-            differ =
-                blockA.compare(0, static_cast<std::size_t>(n), blockB, 0, static_cast<std::size_t>(n)) != 0;
+    if (fstat(a->get(), &infoA) != 0 || fstat(b->get(), &infoB) != 0 || infoA.st_size != infoB.st_size) {
+        return true;
+    }
+    static constexpr std::size_t blockSize = 65536;
+    std::string blockA(blockSize, '\0');
+    std::string blockB(blockSize, '\0');
+    for (;;) {
+        const auto n = core::FileUtil::readFully(a->get(), blockA.data(), blockSize);
+        const auto m = core::FileUtil::readFully(b->get(), blockB.data(), blockSize);
+        if (!n || !m || *n != *m) {
+            return true;
+        }
+        if (*n == 0) {
+            return false;
+        }
+        if (blockA.compare(0, *n, blockB, 0, *n) != 0) {
+            return true;
         }
     }
-    if (a >= 0)
-        close(a);
-    if (b >= 0)
-        close(b);
-    return differ;
 }
 
 } // namespace tarnwell::integration::PathNames

@@ -1,22 +1,20 @@
 // The outside-change log file, "notices.json".
 
+#include "core/FileUtil.h"
 #include "core/JSONValue.h"
 #include "ui-model/Upkeep.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace tarnwell::uimodel::NoticeLog {
 
@@ -25,95 +23,25 @@ namespace {
 using core::JSONObject;
 using core::JSONValue;
 
-// A log is a few kilobytes; anything beyond this is not a log we wrote.
-constexpr std::size_t maximumFileSize = 8 * 1024 * 1024;
-
-// Closes a descriptor when it goes out of scope.
-class Fd
-{
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    [[nodiscard]] int get() const { return m_fd; }
-    // Closes now and reports the result, for files whose close must succeed.
-    [[nodiscard]] int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
-
 std::string lastComponent(const std::string& path)
 {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return std::filesystem::path(path).filename().string();
 }
 
 std::string folderOf(const std::string& path)
 {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
 }
 
 std::string joined(const std::string& folder, const std::string& name)
 {
-    return folder == "/" ? "/" + name : folder + "/" + name;
+    return (std::filesystem::path(folder) / name).string();
 }
 
 [[noreturn]] void fail(int error, const std::string& what)
 {
     throw std::system_error(error, std::generic_category(), what);
-}
-
-enum class ReadResult
-{
-    ok,
-    missing,
-    failed
-};
-
-// The whole file, or why not. Only ENOENT and ENOTDIR mean that there is no file.
-ReadResult readFile(const std::string& path, std::string& contents)
-{
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::missing : ReadResult::failed;
-    }
-    Fd file(fd);
-    std::array<char, 65536> buffer{};
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer.data(), buffer.size());
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return ReadResult::failed;
-        }
-        if (count == 0) {
-            return ReadResult::ok;
-        }
-        contents.append(buffer.data(), static_cast<std::size_t>(count));
-        if (contents.size() > maximumFileSize) {
-            return ReadResult::failed;
-        }
-    }
 }
 
 // A list of well-formed entries, or no value when anything in it is not one. Other keys of an
@@ -160,35 +88,6 @@ void sortNewestFirst(std::vector<OutsideChange>& changes)
     }
 }
 
-// A version 4 UUID in its 36-character text form, from the kernel's random source.
-std::string randomUUID()
-{
-    std::array<unsigned char, 16> bytes{};
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t count = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(errno, "Could not create a temporary name");
-        }
-        filled += static_cast<std::size_t>(count);
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (std::size_t index = 0; index < bytes.size(); ++index) {
-        if (index == 4 || index == 6 || index == 8 || index == 10) {
-            text += '-';
-        }
-        text += digits[bytes[index] >> 4];
-        text += digits[bytes[index] & 0x0F];
-    }
-    return text;
-}
-
 // Whole seconds of a moment for a file name; a moment that is no finite number, or lies beyond
 // what 64 bits hold, is clamped before the conversion.
 std::string stamp(double now)
@@ -220,35 +119,18 @@ std::string encode(const std::vector<OutsideChange>& changes)
     return core::JSON::format(JSONValue(std::move(array)), core::NonASCII::keep) + "\n";
 }
 
-void writeAll(int fd, const std::string& data, const std::string& name)
-{
-    std::size_t written = 0;
-    while (written < data.size()) {
-        const ssize_t count = ::write(fd, data.data() + written, data.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(errno, "Could not write " + name);
-        }
-        written += static_cast<std::size_t>(count);
-    }
-}
-
 } // namespace
 
 Loaded read(const std::string& path)
 {
-    std::string contents;
-    switch (readFile(path, contents)) {
-    case ReadResult::missing:
-        return {{}, LoadOutcome::missing};
-    case ReadResult::failed:
-        return {{}, LoadOutcome::damaged};
-    case ReadResult::ok:
-        break;
+    const auto contents = core::FileUtil::readFile(path);
+    if (!contents) {
+        // Only ENOENT and ENOTDIR mean that there is no file; anything else in the way (a folder, a
+        // FIFO, a file far too large to be a log) is damaged and set aside by the next save.
+        const int code = contents.error().code;
+        return {{}, code == ENOENT || code == ENOTDIR ? LoadOutcome::missing : LoadOutcome::damaged};
     }
-    auto changes = decode(contents);
+    auto changes = decode(*contents);
     if (!changes) {
         return {{}, LoadOutcome::damaged};
     }
@@ -315,7 +197,6 @@ std::string setAside(const std::string& path, double now)
 void save(const std::vector<OutsideChange>& changes, const std::string& path, double now)
 {
     const std::string data = encode(changes);
-    const std::string name = lastComponent(path);
 
     // A log we cannot read is not overwritten: it may hold entries somebody wants back.
     if (read(path).outcome == LoadOutcome::damaged) {
@@ -327,34 +208,9 @@ void save(const std::vector<OutsideChange>& changes, const std::string& path, do
         }
     }
 
-    const std::string temporary = joined(folderOf(path), ".notices-" + randomUUID() + ".json");
-    int fd = -1;
-    do {
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        fail(errno, "Could not create a temporary file for " + name);
-    }
-    Fd file(fd);
-    try {
-        writeAll(file.get(), data, name);
-        // The mode does not depend on the umask.
-        if (::fchmod(file.get(), 0600) != 0) {
-            fail(errno, "Could not set permissions of " + name);
-        }
-        if (::fsync(file.get()) != 0) {
-            fail(errno, "Could not write " + name);
-        }
-        if (file.close() != 0) {
-            fail(errno, "Could not write " + name);
-        }
-        if (::rename(temporary.c_str(), path.c_str()) != 0) {
-            fail(errno, "Could not replace " + name);
-        }
-    } catch (...) {
-        // Tolerated: a leftover temporary file is harmless, but we try not to leave one.
-        (void)::unlink(temporary.c_str());
-        throw;
+    // The mode does not depend on the umask; the temporary file is removed after any failure.
+    if (auto saved = core::FileUtil::atomicSave(path, data, 0600); !saved) {
+        fail(saved.error().code, saved.error().message);
     }
 }
 

@@ -8,12 +8,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <pwd.h>
 #include <sstream>
 #include <sys/file.h>
@@ -137,6 +139,26 @@ TEST_F(EngineFiles, ReadObjectCases)
              fs::create_symlink(file, file);
          },
          "OSError", "Could not read state.json"},
+        // Never waited on, never read without end: only a regular file is read.
+        {"a FIFO",
+         [&] {
+             fs::remove(file);
+             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         },
+         "OSError", "Could not read state.json"},
+        {"a link to /dev/zero",
+         [&] {
+             fs::remove(file);
+             fs::create_symlink("/dev/zero", file);
+         },
+         "OSError", "Could not read state.json"},
+        {"a file above 16 MiB",
+         [&] {
+             fs::remove(file);
+             writeText(file, "{}");
+             fs::resize_file(file, FileUtil::readLimit + 1);
+         },
+         "OSError", "Could not read state.json: the file is larger than 16 MiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,6 +214,20 @@ TEST_F(EngineFiles, AtomicWriteReplacesALinkAndWritesJSON)
     EXPECT_EQ(readText(data() / "a.json"), "{\n  \"t\": \"caf\\u00e9\"\n}\n");
 }
 
+TEST_F(EngineFiles, ANumberThatIsNotFiniteIsNeverWritten)
+{
+    engine().atomicJSON(engine().activityFile(), JSONValue(JSONObject{{"minutes", JSONValue(1)}}), 0600);
+    const std::string before = readText(engine().activityFile());
+    expectEngineError(
+        [&] {
+            engine().atomicJSON(engine().activityFile(),
+                                JSONValue(JSONObject{{"minutes", JSONValue::number(std::nan(""))}}), 0600);
+        },
+        "ValueError", "Could not write activity.json: Number is not finite");
+    EXPECT_EQ(readText(engine().activityFile()), before);
+    EXPECT_EQ(names(data()), std::vector<std::string>{"activity.json"});
+}
+
 TEST_F(EngineFiles, FailedWritesLeaveTargetAndNoTemporaryFile)
 {
     // Rename over a non-empty folder fails: the write fails whole, nothing else is left.
@@ -207,13 +243,14 @@ TEST_F(EngineFiles, FailedWritesLeaveTargetAndNoTemporaryFile)
 
     // An AtomicFile that is never committed removes its temporary file.
     {
-        AtomicFile abandoned(data() / "late.json");
-        EXPECT_EQ(abandoned.temporaryPath().parent_path(), data());
-        const std::string name = abandoned.temporaryPath().filename().string();
+        auto abandoned = AtomicFile::create(data() / "late.json");
+        ASSERT_TRUE(abandoned.ok());
+        EXPECT_EQ(abandoned->temporaryPath().parent_path(), data());
+        const std::string name = abandoned->temporaryPath().filename().string();
         EXPECT_EQ(name.size(), 11U);
         EXPECT_EQ(name.rfind("tmp", 0), 0U);
-        abandoned.write("partial");
-        EXPECT_TRUE(fs::exists(abandoned.temporaryPath()));
+        EXPECT_TRUE(abandoned->write("partial").ok());
+        EXPECT_TRUE(fs::exists(abandoned->temporaryPath()));
     }
     EXPECT_EQ(names(data()), std::vector<std::string>{"busy.json"});
 }
@@ -254,7 +291,7 @@ TEST_F(EngineFiles, ReadersSeeOnlyWholeFiles)
     std::atomic<int> torn{0};
     std::thread reader([&] {
         while (!stop) {
-            const auto bytes = FileUtil::readWholeFile(file);
+            const auto bytes = FileUtil::readFile(file);
             if (!bytes || (*bytes != small && *bytes != large)) {
                 ++torn;
             }
@@ -375,6 +412,66 @@ TEST_F(ActivityLockTest, LockFileErrors)
     writeText(data(), "not a folder");
     expectEngineError([&] { engine().withActivityLock([] {}); }, "OSError",
                       "Could not create " + data().string());
+}
+
+// A link in place of the lock file is never followed: a dangling one would make the engine create
+// a file wherever it points, outside the data folder.
+TEST_F(ActivityLockTest, ALinkInPlaceOfTheLockFileIsRefused)
+{
+    fs::create_directories(data());
+    fs::create_symlink(m_root / "outside.lock", engine().lockFile());
+    expectEngineError([&] { engine().withActivityLock([] {}); }, "OSError",
+                      "Could not open the activity lock");
+    EXPECT_FALSE(fs::exists(m_root / "outside.lock"));
+}
+
+namespace {
+
+// How many of this process's descriptors are open on `path` (by name, as /proc shows it).
+int descriptorsOn(const fs::path& path)
+{
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const fs::path target = fs::read_symlink(entry.path(), error);
+        count += !error && target == path ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+// The lock file deleted and made again while a process waits for it: the process must not run on
+// the old file once that is free, beside whoever holds the new one.
+TEST_F(ActivityLockTest, ALockFileReplacedWhileWaitingIsNotTrusted)
+{
+    fs::create_directories(data());
+    const fs::path lockFile = engine().lockFile();
+    const int oldFile = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(oldFile, LOCK_EX), 0);
+
+    std::atomic<int> outcome{0}; // 1: locked, 2: busy
+    std::thread waiter([&] {
+        try {
+            ActivityLock lock(lockFile, std::chrono::milliseconds(1000));
+            outcome = 1;
+        } catch (const EngineError& error) {
+            outcome = error.kind() == "TimeoutError" ? 2 : 3;
+        }
+    });
+    // Once the waiter has the old file open, replace it with a new one that someone else holds.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (descriptorsOn(lockFile) < 2 && Clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(::unlink(lockFile.c_str()), 0);
+    const int newFile = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(newFile, LOCK_EX), 0);
+    ::close(oldFile);
+
+    waiter.join();
+    EXPECT_EQ(outcome, 2) << "the waiter ran on the deleted lock file";
+    ::close(newFile);
 }
 
 TEST_F(EngineFiles, SetAsideMovesTheFileUnderAStampedName)
@@ -550,5 +647,44 @@ TEST(EngineContextTest, MomentsKeepMicroseconds)
     EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(moment.time_since_epoch()).count() %
                   1000000,
               5);
-    EXPECT_DOUBLE_EQ(epochSeconds(moment), 1803859200.000005);
+    // Seconds to a moment and back give the same double: whole seconds and nanoseconds are converted
+    // apart (as one count of nanoseconds, .25 came back one unit in the last place off).
+    for (const double seconds : {1803859200.000005, 1700000000.25, 1700000000.5, 1797242400.125, 1700000000.1,
+                                 1700000000.3, 0.25, 0.1, -1.5, -0.25, 1e9 + 0.75}) {
+        SCOPED_TRACE(::testing::Message() << std::setprecision(17) << seconds);
+        EXPECT_EQ(epochSeconds(momentFromEpochSeconds(seconds)), seconds);
+    }
+    // Every quarter of a second across a present-day day.
+    int mismatches = 0;
+    for (int quarter = 0; quarter < 4 * 86400; ++quarter) {
+        const double seconds = 1797242400.0 + quarter * 0.25;
+        mismatches += epochSeconds(momentFromEpochSeconds(seconds)) == seconds ? 0 : 1;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Without HOME and without an entry in the password file there is no home folder, and so no data
+// folder: nothing may fall back to ".config/tarnwell" in the current folder, which would give each
+// project its own fresh counters.
+TEST_F(EngineFiles, NoHomeFolderMeansNoDataFolder)
+{
+    writeText(m_root / "passwd", "other:x:" + std::to_string(::getuid() + 1) + ":0::/home/other:/bin/sh\n");
+    const EngineContext context = EngineContext::fromEnvironment({}, "/exe/tarnwell", m_root / "passwd");
+    EXPECT_TRUE(context.home.empty());
+    EXPECT_TRUE(context.root.empty());
+
+    const fs::path before = fs::current_path();
+    fs::current_path(m_root);
+    TarnwellEngine engine(context);
+    expectEngineError([&] { (void)engine.check("claude", std::nullopt); }, "OSError",
+                      std::string(TarnwellEngine::noDataFolderMessage));
+    expectEngineError([&] { (void)engine.snapshot(); }, "OSError",
+                      std::string(TarnwellEngine::noDataFolderMessage));
+    fs::current_path(before);
+    EXPECT_FALSE(fs::exists(m_root / ".config"));
+
+    // TARNWELL_HOME still names the data folder.
+    EXPECT_EQ(
+        EngineContext::fromEnvironment({{"TARNWELL_HOME", "/data"}}, "/exe/tarnwell", m_root / "passwd").root,
+        "/data");
 }

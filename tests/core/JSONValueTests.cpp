@@ -283,6 +283,21 @@ TEST(JSONWrite, Numbers)
     }
 }
 
+// JSON has no spelling for NaN or an infinity: the writer refuses them wherever they stand, so no
+// file ever holds "nan" that no reader could take back.
+TEST(JSONWrite, RefusesNumbersThatAreNotFinite)
+{
+    for (const double number :
+         {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(JSON::formatDouble(number));
+        const JSONValue bad = JSONValue::number(number);
+        for (const JSONValue& value : {bad, JSONValue(JSONValue::Array{JSONValue(1), bad}),
+                                       JSONValue(JSONObject{{"a", JSONValue(JSONObject{{"b", bad}})}})}) {
+            EXPECT_THROW((void)JSON::format(value), JSONWriteError);
+        }
+    }
+}
+
 TEST(JSONWrite, FormatDoubleIgnoresTheCLocale)
 {
     const char* previous = std::setlocale(LC_ALL, nullptr);
@@ -362,6 +377,29 @@ TEST(JSONValueTest, SameFormAlsoComparesNumberForms)
         EXPECT_EQ(sameForm(a, b), c.same);
         EXPECT_EQ(sameForm(b, a), c.same);
     }
+}
+
+// Objects above the linear-search size are compared through an index (a settings file can hold
+// tens of thousands of keys; looked up one by one, the comparison grew with the square of them).
+TEST(JSONValueTest, SameFormOfLargeObjectsIgnoresOrderAndSeesEveryForm)
+{
+    std::vector<JSONObject::Member> forward;
+    std::vector<JSONObject::Member> backward;
+    constexpr int size = 20000;
+    for (int i = 0; i < size; ++i) {
+        forward.emplace_back("k" + std::to_string(i), JSONValue(i));
+        backward.emplace_back("k" + std::to_string(size - 1 - i), JSONValue(size - 1 - i));
+    }
+    const JSONValue a(JSONObject{forward});
+    EXPECT_TRUE(sameForm(a, JSONValue(JSONObject{backward})));
+
+    backward[123].second = JSONValue::number(size - 1 - 123); // equal under ==, another form
+    const JSONValue otherForm(JSONObject{backward});
+    EXPECT_EQ(a, otherForm);
+    EXPECT_FALSE(sameForm(a, otherForm));
+
+    backward[123] = {"renamed", JSONValue(size - 1 - 123)};
+    EXPECT_FALSE(sameForm(a, JSONValue(JSONObject{backward})));
 }
 
 TEST(JSONValueTest, Equality)

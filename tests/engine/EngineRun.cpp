@@ -4,13 +4,15 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace tarnwell::tests {
 
 EngineRun runEngine(const std::vector<std::string>& arguments,
-                    const std::map<std::string, std::string>& environment, const std::string& input)
+                    const std::map<std::string, std::string>& environment, const std::string& input,
+                    RunLimits limits)
 {
     ::signal(SIGPIPE, SIG_IGN);
     int in[2];
@@ -42,6 +44,15 @@ EngineRun runEngine(const std::vector<std::string>& arguments,
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
+        // What the agents' shells give the engine: default signal actions (an ignored signal
+        // would stay ignored across exec and hide what the engine does on its own).
+        ::signal(SIGPIPE, SIG_DFL);
+        ::signal(SIGXFSZ, SIG_DFL);
+        if (limits.fileSizeBytes >= 0) {
+            const rlimit limit{static_cast<rlim_t>(limits.fileSizeBytes),
+                               static_cast<rlim_t>(limits.fileSizeBytes)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

@@ -26,9 +26,17 @@ struct EngineRun
     std::chrono::steady_clock::duration elapsed{};
 };
 
-// Runs TW_ENGINE_BINARY with `arguments` and exactly `environment`.
+// Limits the engine runs under, as a shell's ulimit would set them.
+struct RunLimits
+{
+    long fileSizeBytes = -1; // RLIMIT_FSIZE; -1: none
+};
+
+// Runs TW_ENGINE_BINARY with `arguments` and exactly `environment`. Signals start with their
+// default action, whatever this test process set.
 EngineRun runEngine(const std::vector<std::string>& arguments,
-                    const std::map<std::string, std::string>& environment, const std::string& input = {});
+                    const std::map<std::string, std::string>& environment, const std::string& input = {},
+                    RunLimits limits = {});
 
 using tarnwell::testing::readText;
 using tarnwell::testing::ScratchFolderTest;

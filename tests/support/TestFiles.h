@@ -50,7 +50,7 @@ protected:
     {
         // The engine's own unique-folder maker, so every fixture exercises it too.
         auto folder = core::FileUtil::createUniqueDirectory(std::filesystem::temp_directory_path(), m_prefix);
-        ASSERT_TRUE(folder.has_value());
+        ASSERT_TRUE(folder.ok()) << folder.error().message;
         m_scratch = std::move(*folder);
     }
 
