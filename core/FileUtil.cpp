@@ -205,6 +205,16 @@ Result<std::string> readFile(const std::filesystem::path& path, std::size_t limi
     }
 }
 
+std::optional<std::string> readWholeFile(const std::filesystem::path& path)
+{
+    auto bytes = readFile(path);
+    if (!bytes) {
+        errno = bytes.error().code;
+        return std::nullopt;
+    }
+    return std::move(*bytes);
+}
+
 Result<void> writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {

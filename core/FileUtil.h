@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -54,6 +55,10 @@ createUniqueDirectory(const std::filesystem::path& folder, std::string_view pref
 // with "Could not read <name>: the file is larger than 16 MiB" (errno EFBIG; the limit in MiB, or
 // in bytes when it is no whole number of MiB).
 [[nodiscard]] Result<std::string> readFile(const std::filesystem::path& path, std::size_t limit = readLimit);
+
+// readFile's bytes, or absent (with errno set) on any failure. For callers that only need to know
+// whether the file could be read.
+[[nodiscard]] std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
 // Reads until `size` bytes are in `buffer` or the file ends; the count read. Retries EINTR.
 [[nodiscard]] Result<std::size_t> readFully(int fd, char* buffer, std::size_t size);
