@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -60,7 +61,11 @@ bool render(const tarnwell::gallery::Scene& scene, const tarnwell::gallery::Size
     widget->show();
     tarnwell::testing::settle();
     if (size.width == 0) {
-        widget->adjustSize();
+        // A board is as wide as it says and as tall as its content at that width.
+        const int width = std::min(widget->sizeHint().width(), widget->maximumWidth());
+        const int height =
+            widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+        widget->resize(width, height);
         tarnwell::testing::settle();
     }
     const QImage image = widget->grab().toImage();

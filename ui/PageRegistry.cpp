@@ -25,6 +25,19 @@ void PageRegistry::addSheet(uimodel::DashboardSheet sheet, SheetFactory factory)
     m_sheets[sheet] = std::move(factory);
 }
 
+PageRegistry::PageFactory PageRegistry::replacePage(uimodel::DashboardSection section, PageFactory factory)
+{
+    PageFactory previous;
+    if (const auto found = m_pages.find(section); found != m_pages.end()) {
+        previous = std::move(found->second);
+        m_pages.erase(found);
+    }
+    if (factory) {
+        m_pages[section] = std::move(factory);
+    }
+    return previous;
+}
+
 bool PageRegistry::hasPage(uimodel::DashboardSection section) const
 {
     return m_pages.contains(section);

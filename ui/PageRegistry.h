@@ -31,6 +31,9 @@ public:
     void addPage(uimodel::DashboardSection section, PageFactory factory);
     void addOnboarding(PageFactory factory);
     void addSheet(uimodel::DashboardSheet sheet, SheetFactory factory);
+    // Puts a factory in place of the section's and returns the one it replaced (empty for the
+    // placeholder), so a test can stand in a page of its own and restore the real one.
+    PageFactory replacePage(uimodel::DashboardSection section, PageFactory factory);
 
     [[nodiscard]] bool hasPage(uimodel::DashboardSection section) const;
     [[nodiscard]] bool hasOnboarding() const { return static_cast<bool>(m_onboarding); }

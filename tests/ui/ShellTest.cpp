@@ -1,12 +1,19 @@
 #include "ui/DashboardView.h"
+#include "ui/PageRegistry.h"
+#include "ui/QuorinButton.h"
 #include "ui/SheetHost.h"
 #include "ui/SheetView.h"
 #include "ui/Sidebar.h"
 #include "ui/SidebarItem.h"
+#include "ui/StatusChip.h"
+#include "ui/StatusStyle.h"
+#include "ui/TextLabel.h"
 #include "ui/ToastView.h"
 #include "ui/UiTest.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QScrollArea>
 #include <QTest>
 
 namespace tarnwell::ui {
@@ -76,6 +83,309 @@ TEST_F(ShellTest, SheetReplacedKeepsTheNewOneAndDismissClearsOnlyItsOwn)
     testing::settle();
     EXPECT_EQ(stage.ui->sheet(), std::nullopt);
     EXPECT_FALSE(window.sheetHost()->isVisible());
+}
+
+TEST_F(ShellTest, SidebarWidthsFollowTheWindowWidthAndTheRail)
+{
+    struct Row
+    {
+        int width;
+        bool collapsed;
+        int sidebar;
+        int padding;
+        bool rail;
+    };
+    const Row rows[] = {{959, false, 172, 20, false},  {960, false, 216, 28, false},
+                        {1400, false, 216, 28, false}, {959, true, 64, 20, true},
+                        {960, true, 64, 28, true},     {1400, true, 64, 28, true}};
+    DashboardView& window = open();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + (row.collapsed ? " collapsed" : ""));
+        stage.ui->setSidebarCollapsed(row.collapsed);
+        window.resize(row.width, 700);
+        testing::settle();
+        EXPECT_EQ(window.sidebar()->width(), row.sidebar);
+        EXPECT_EQ(window.pagePadding(), row.padding);
+        EXPECT_EQ(window.sidebar()->isRail(), row.rail);
+        EXPECT_LE(window.pageFrame()->width(), DashboardView::columnMaximumWidth);
+    }
+    // Wider than sidebar, rule and column: the column sits in the middle.
+    stage.ui->setSidebarCollapsed(false);
+    window.resize(1600, 700);
+    testing::settle();
+    const int left = window.pageFrame()->mapTo(&window, QPoint(0, 0)).x() - (216 + 1);
+    const int right =
+        window.width() - (window.pageFrame()->mapTo(&window, QPoint(0, 0)).x() + window.pageFrame()->width());
+    EXPECT_EQ(window.pageFrame()->width(), 1040);
+    EXPECT_NEAR(left, right, 20);
+}
+
+TEST_F(ShellTest, F9AndTheToggleCollapseTheSidebarWithMatchingNames)
+{
+    DashboardView& window = open();
+    EXPECT_FALSE(window.sidebar()->isRail());
+    EXPECT_EQ(window.sidebar()->toggle()->accessibleName(), QStringLiteral("Hide sidebar"));
+    EXPECT_EQ(window.sidebar()->toggle()->toolTip(), QStringLiteral("Hide sidebar (F9)"));
+    QTest::keyClick(&window, Qt::Key_F9);
+    testing::settle();
+    EXPECT_TRUE(stage.ui->sidebarCollapsed());
+    EXPECT_TRUE(window.sidebar()->isRail());
+    EXPECT_EQ(window.sidebar()->width(), DashboardView::railWidth);
+    EXPECT_EQ(stage.preferences.boolean("sidebarCollapsed"), true);
+    EXPECT_EQ(window.sidebar()->toggle()->accessibleName(), QStringLiteral("Show sidebar"));
+    EXPECT_EQ(window.sidebar()->railButton(DashboardSection::report)->toolTip(),
+              QStringLiteral("Report (Ctrl+3)"));
+    QTest::mouseClick(window.sidebar()->toggle(), Qt::LeftButton);
+    testing::settle();
+    EXPECT_FALSE(window.sidebar()->isRail());
+    EXPECT_EQ(window.sidebar()->width(), DashboardView::sidebarWidth);
+}
+
+// A stand-in page that counts what the shell asks of it.
+class CountingPage final : public DashboardPage
+{
+public:
+    explicit CountingPage(const PageContext& context) : DashboardPage(context) {}
+    void setModel(const uimodel::DashboardModel&, const uimodel::DashboardActions&) override { ++models; }
+    void refreshRequested() override { ++refreshes; }
+    int models = 0;
+    int refreshes = 0;
+};
+
+TEST_F(ShellTest, CtrlRReachesThePageAndSnapshotsUpdateItInPlace)
+{
+    auto previous = PageRegistry::instance().replacePage(
+        DashboardSection::agents, [](const PageContext& context) { return new CountingPage(context); });
+    stage.ui->navigate(DashboardSection::agents);
+    DashboardView& window = open();
+    auto* page = dynamic_cast<CountingPage*>(window.page());
+    ASSERT_NE(page, nullptr);
+    QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(page->refreshes, 1);
+
+    const auto widgets = window.findChildren<QWidget*>().size();
+    for (int i = 0; i < 5; ++i) {
+        auto model = testing::baseModel();
+        model.now += 3 * i;
+        window.setModel(model, stage.actions());
+    }
+    testing::settle();
+    EXPECT_EQ(window.page(), page);
+    EXPECT_EQ(window.findChildren<QWidget*>().size(), widgets);
+    EXPECT_GE(page->models, 6);
+    PageRegistry::instance().replacePage(DashboardSection::agents, std::move(previous));
+}
+
+TEST_F(ShellTest, ToastShowsClearsAndKeepsItsWidgetForTheSameText)
+{
+    DashboardView& window = open();
+    EXPECT_FALSE(window.toast()->isVisible());
+    stage.ui->show("Break reminder snoozed for 5 minutes.");
+    testing::settle();
+    ASSERT_TRUE(window.toast()->isVisible());
+    EXPECT_EQ(window.toast()->message(), QStringLiteral("Break reminder snoozed for 5 minutes."));
+    EXPECT_EQ(window.toast()->geometry().bottom() + 1, window.height() - 22);
+    EXPECT_NEAR(window.toast()->geometry().center().x(), window.width() / 2, 1);
+
+    stage.scheduler.advance(std::chrono::milliseconds(3000));
+    stage.ui->show("Break reminder snoozed for 5 minutes.");
+    stage.scheduler.advance(std::chrono::milliseconds(3000));
+    EXPECT_TRUE(window.toast()->isVisible()); // the second show restarted the clearing
+    stage.ui->show("Overtime pass ended.");
+    EXPECT_EQ(window.toast()->message(), QStringLiteral("Overtime pass ended."));
+    stage.scheduler.advance(std::chrono::milliseconds(3400));
+    EXPECT_FALSE(window.toast()->isVisible());
+    EXPECT_EQ(window.toast()->message(), QString());
+}
+
+TEST_F(ShellTest, WarningMarkOnlyOnHomeInBothForms)
+{
+    DashboardView& window = open();
+    auto model = testing::baseModel();
+    window.setModel(model, stage.actions());
+    for (DashboardSection section : uimodel::allDashboardSections) {
+        EXPECT_FALSE(window.sidebar()->item(section)->hasAlert());
+    }
+    model.activityWarning = "Today’s activity couldn’t be read.";
+    window.setModel(model, stage.actions());
+    for (DashboardSection section : uimodel::allDashboardSections) {
+        SCOPED_TRACE(std::string(uimodel::rawValue(section)));
+        const bool home = section == DashboardSection::home;
+        EXPECT_EQ(window.sidebar()->item(section)->hasAlert(), home);
+        EXPECT_EQ(window.sidebar()->railButton(section)->accessibleDescription().isEmpty(), !home);
+    }
+    // The mark is drawn: red where the row is otherwise plain.
+    auto* home = window.sidebar()->item(DashboardSection::home);
+    const QImage image = home->grab().toImage();
+    int red = 0;
+    for (int x = home->width() / 2; x < home->width(); ++x) {
+        red += testing::near(image.pixelColor(x, home->height() / 2), Brand::red(), 12) ? 1 : 0;
+    }
+    EXPECT_GT(red, 3);
+}
+
+TEST_F(ShellTest, StatusChipAndRailDotLeadHomeAndNameTheStatus)
+{
+    stage.ui->navigate(DashboardSection::report);
+    DashboardView& window = open();
+    window.setModel(testing::modelFor(uimodel::StatusKind::paused), stage.actions());
+    StatusChip* chip = window.sidebar()->statusChip();
+    EXPECT_EQ(chip->accessibleName(), QStringLiteral("Quorin status: On strike"));
+    EXPECT_EQ(testing::visibleTexts(chip),
+              (QStringList{QStringLiteral("On strike"), QStringLiteral("Resume when you’re ready")}));
+    EXPECT_TRUE(testing::near(chip->dotColor(), Brand::red(), 0));
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_EQ(stage.ui->section(), DashboardSection::home);
+
+    stage.ui->navigate(DashboardSection::agents);
+    stage.ui->setSidebarCollapsed(true);
+    testing::settle();
+    QAbstractButton* dot = window.sidebar()->railStatusButton();
+    EXPECT_EQ(dot->accessibleName(), QStringLiteral("Quorin status: On strike"));
+    EXPECT_EQ(dot->toolTip(), QStringLiteral("On strike: Resume when you’re ready"));
+    QTest::mouseClick(dot, Qt::LeftButton);
+    EXPECT_EQ(stage.ui->section(), DashboardSection::home);
+}
+
+TEST_F(ShellTest, SidebarReadsInOrderAndHidesHintsWhenCompact)
+{
+    DashboardView& window = open();
+    EXPECT_EQ(testing::visibleTexts(window.sidebar()),
+              (QStringList{QStringLiteral("Tarnwell"), QStringLiteral("LOCAL № 001"), QStringLiteral("Home"),
+                           QStringLiteral("Schedule"), QStringLiteral("Report"), QStringLiteral("Agents"),
+                           QStringLiteral("Settings"), QStringLiteral("On the clock"),
+                           QStringLiteral("2h 25m left today")}));
+    auto* home = window.sidebar()->item(DashboardSection::home);
+    auto* report = window.sidebar()->item(DashboardSection::report);
+    EXPECT_TRUE(home->isSelected());
+    EXPECT_TRUE(home->hintShown());
+    EXPECT_FALSE(report->hintShown());
+    EXPECT_EQ(report->hint(), QStringLiteral("Ctrl+3"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(home);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Home"));
+    EXPECT_TRUE(accessible->state().checked);
+    window.resize(800, 600);
+    testing::settle();
+    EXPECT_EQ(report->hint(), QString());
+    EXPECT_FALSE(home->hintShown());
+}
+
+TEST(StatusStyle, ShortDetailForEveryKind)
+{
+    using uimodel::StatusKind;
+    struct Row
+    {
+        const char* name;
+        std::function<void(uimodel::DashboardModel&)> setUp;
+        StatusKind kind;
+        const char* detail;
+    };
+    const Row rows[] = {
+        {"attention", nullptr, StatusKind::attention, "Open Home to repair"},
+        {"paused", nullptr, StatusKind::paused, "Resume when you’re ready"},
+        {"break", nullptr, StatusKind::onBreak, "Back at 10:10 AM"},
+        {"break past midnight",
+         [](auto& m) {
+             m.now = testing::at(2026, 3, 4, 23, 55);
+             m.schedule.breakUntil = testing::at(2026, 3, 5, 0, 10);
+         },
+         StatusKind::onBreak, "Back at tomorrow 12:10 AM"},
+        {"overtime", nullptr, StatusKind::overtime, "Until tomorrow 12:15 AM"},
+        {"off shift", nullptr, StatusKind::offShift, "Back Mon 9:00 AM"},
+        {"off shift, tomorrow", [](auto& m) { m.now = testing::at(2026, 3, 4, 23, 0); }, StatusKind::offShift,
+         "Back tomorrow 9:00 AM"},
+        {"off shift, no days", [](auto& m) { m.schedule.days = {}; }, StatusKind::offShift,
+         "No working days"},
+        {"off shift, hours off", [](auto& m) { m.schedule.workingEnabled = false; }, StatusKind::offShift,
+         "No working days"},
+        {"limit", nullptr, StatusKind::limit, "Budget used for today"},
+        {"break due", nullptr, StatusKind::breakDue, "Start a break or snooze"},
+        {"working", nullptr, StatusKind::working, "2h 25m left today"},
+        {"working, 75 of 120",
+         [](auto& m) {
+             m.schedule.dailyLimit = 120;
+             m.activity.minutes = 75;
+         },
+         StatusKind::working, "45m left today"},
+        {"working, over the limit",
+         [](auto& m) {
+             m.schedule.dailyLimit = 120;
+             m.activity.minutes = 150;
+         },
+         StatusKind::working, "0m left today"},
+        {"working, no limit", [](auto& m) { m.schedule.limitEnabled = false; }, StatusKind::working,
+         "Agents may work"},
+        {"working, minutes not a number", [](auto& m) { m.activity.minutes = std::nan(""); },
+         StatusKind::working, "0m left today"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto model = testing::modelFor(row.kind);
+        if (row.setUp) {
+            row.setUp(model);
+        }
+        EXPECT_EQ(shortDetail(row.kind, model), row.detail);
+    }
+    EXPECT_EQ(statusColor(StatusKind::attention), BrandColor::red);
+    EXPECT_EQ(statusColor(StatusKind::breakDue), BrandColor::amber);
+    EXPECT_EQ(statusColor(StatusKind::overtime), BrandColor::green);
+    EXPECT_EQ(statusColor(StatusKind::limit), BrandColor::muted);
+}
+
+TEST_F(ShellTest, VisibilityFollowsShowHideAndMinimise)
+{
+    EXPECT_FALSE(stage.ui->isVisible());
+    DashboardView& window = open();
+    EXPECT_TRUE(stage.ui->isVisible());
+    window.showMinimized();
+    testing::settle();
+    EXPECT_FALSE(stage.ui->isVisible());
+    window.showNormal();
+    testing::settle();
+    EXPECT_TRUE(stage.ui->isVisible());
+    window.hide();
+    EXPECT_FALSE(stage.ui->isVisible());
+}
+
+TEST_F(ShellTest, SheetRaisedWhileHiddenWaitsAndTakesReturnAndEscape)
+{
+    DashboardView& window = open();
+    window.hide();
+    stage.ui->setSheet(DashboardSheet::coffeeBreak);
+    testing::settle();
+    EXPECT_EQ(window.sheetHost()->sheet(), nullptr);
+    window.show();
+    testing::settle();
+    ASSERT_NE(window.sheetHost()->sheet(), nullptr);
+    EXPECT_TRUE(window.sheetHost()->isVisible());
+    const QRect panel = window.sheetHost()->panelRect();
+    EXPECT_NEAR(panel.center().x(), window.width() / 2, 1);
+
+    // The placeholder sheet's default button is its Close; Return presses it.
+    QTest::keyClick(&window, Qt::Key_Return);
+    testing::settle();
+    EXPECT_EQ(stage.ui->sheet(), std::nullopt);
+
+    stage.ui->setSheet(DashboardSheet::certificate);
+    testing::settle();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    testing::settle();
+    EXPECT_EQ(stage.ui->sheet(), std::nullopt);
+    EXPECT_FALSE(window.sheetHost()->isVisible());
+}
+
+TEST_F(ShellTest, ToastAndSheetShowOverTheOnboardingFlow)
+{
+    stage.ui->replaySetup();
+    DashboardView& window = open();
+    stage.ui->show("Setup progress couldn’t be saved. Check file permissions and try again.");
+    stage.ui->setSheet(DashboardSheet::coffeeBreak);
+    testing::settle();
+    EXPECT_TRUE(window.onboarding()->isVisible());
+    EXPECT_TRUE(window.toast()->isVisible());
+    EXPECT_TRUE(window.sheetHost()->isVisible());
+    EXPECT_EQ(window.page(), nullptr);
 }
 
 } // namespace

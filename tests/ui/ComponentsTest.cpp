@@ -1,0 +1,196 @@
+#include "ui/AdaptiveBoxLayout.h"
+#include "ui/ArtImage.h"
+#include "ui/CardFrame.h"
+#include "ui/LinkButton.h"
+#include "ui/PageHeader.h"
+#include "ui/QuorinButton.h"
+#include "ui/TextLabel.h"
+#include "ui/Typeface.h"
+#include "ui/UiTest.h"
+
+#include <QAccessible>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace tarnwell::ui {
+namespace {
+
+using testing::UiTest;
+
+// A surface in the page colour to put a control on, so grabs see what a person sees.
+class Surface final : public QWidget
+{
+public:
+    Surface()
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(20, 20, 20, 20);
+    }
+    void add(QWidget* widget) { layout()->addWidget(widget); }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Brand::cream());
+    }
+};
+
+class ComponentsTest : public UiTest
+{
+};
+
+// A disabled primary button keeps its red and is drawn at 45 %, in both appearances (the red
+// fill is fixed, the cream behind it is not); a disabled secondary one fades its border.
+TEST_F(ComponentsTest, DisabledButtonsFadeTheirOwnColoursInBothAppearances)
+{
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        SCOPED_TRACE(mode == AppearanceMode::dark ? "dark" : "light");
+        testing::ScopedAppearance forced(mode);
+        Surface surface;
+        auto* enabled = new QuorinButton(QuorinButton::Style::primary, QStringLiteral("Connect"));
+        auto* disabled = new QuorinButton(QuorinButton::Style::primary, QStringLiteral("Connect"));
+        disabled->setEnabled(false);
+        surface.add(enabled);
+        surface.add(disabled);
+        showAt(&surface, 200, 140);
+        const QPoint corner(3, disabled->height() / 2); // fill, left of the label
+        EXPECT_TRUE(testing::near(testing::pixelAt(&surface, enabled, corner), QColor(0xAC, 0x35, 0x28)));
+        const QColor expected = testing::blend(QColor(0xAC, 0x35, 0x28), Brand::cream(), 0.45);
+        const QColor seen = testing::pixelAt(&surface, disabled, corner);
+        EXPECT_TRUE(testing::near(seen, expected, 3))
+            << seen.name().toStdString() << " against " << expected.name().toStdString();
+        // Still red, not grey.
+        EXPECT_GT(seen.red() - seen.blue(), 40);
+    }
+}
+
+TEST_F(ComponentsTest, SecondaryButtonsFillOnlyWhilePressedAndKeepBordersInside)
+{
+    Surface surface;
+    auto* button = new QuorinButton(QuorinButton::Style::secondary, QStringLiteral("Snooze 5 min"));
+    auto* primary = new QuorinButton(QuorinButton::Style::primary, QStringLiteral("Snooze 5 min"));
+    surface.add(button);
+    surface.add(primary);
+    showAt(&surface, 240, 140);
+    const QPoint inside(6, button->height() / 2);
+    EXPECT_TRUE(testing::near(testing::pixelAt(&surface, button, inside), Brand::cream()));
+    EXPECT_TRUE(
+        testing::near(testing::pixelAt(&surface, button, QPoint(0, button->height() / 2)), Brand::line(), 3));
+    button->setDown(true);
+    EXPECT_TRUE(testing::near(testing::pixelAt(&surface, button, inside), Brand::pressed()));
+
+    EXPECT_EQ(button->sizeHint().height(), 34);
+    EXPECT_EQ(primary->sizeHint().height(), 36); // 9 + the label's line + 9, above the 34 minimum
+    EXPECT_EQ(primary->sizeHint().width() - button->sizeHint().width(), 4);
+}
+
+TEST_F(ComponentsTest, ButtonLabelsArePlainTextWithoutMnemonics)
+{
+    Surface surface;
+    auto* button = new QuorinButton(QuorinButton::Style::secondary, QStringLiteral("Save & quit"));
+    surface.add(button);
+    showAt(&surface, 240, 80);
+    QSignalSpy clicks(button, &QAbstractButton::clicked);
+    QTest::keyClick(&surface, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_TRUE(QKeySequence::mnemonic(button->text()).isEmpty());
+    EXPECT_EQ(button->label(), QStringLiteral("Save & quit"));
+    EXPECT_EQ(testing::visibleTexts(&surface), QStringList{QStringLiteral("Save & quit")});
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Save & quit"));
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+}
+
+// Text from outside is shown as typed: tags and entities are not markup, and it is as wide as
+// the literal characters.
+TEST_F(ComponentsTest, LabelsShowMarkupLiterally)
+{
+    Surface surface;
+    auto* label = new TextLabel(QStringLiteral("<b>x</b> &amp;"), Typeface::body(13));
+    surface.add(label);
+    showAt(&surface, 300, 80);
+    EXPECT_EQ(testing::visibleTexts(&surface), QStringList{QStringLiteral("<b>x</b> &amp;")});
+    EXPECT_EQ(label->sizeHint().width(),
+              static_cast<int>(std::ceil(
+                  QFontMetricsF(label->font()).horizontalAdvance(QStringLiteral("<b>x</b> &amp;")))) +
+                  1);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("<b>x</b> &amp;"));
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+
+    EXPECT_EQ(plainToolTip(QStringLiteral("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(plainToolTip(QStringLiteral("<b>x</b>")), QStringLiteral("<qt>&lt;b&gt;x&lt;/b&gt;</qt>"));
+    EXPECT_EQ(stripMnemonic(QStringLiteral("Tom && Jerry &Save")), QStringLiteral("Tom & Jerry Save"));
+}
+
+TEST_F(ComponentsTest, WrappedTextGrowsWithNarrowWidthsAndStopsAtItsLineLimit)
+{
+    TextLabel label(QStringLiteral("Connect an agent so new prompts and tool calls follow your schedule."),
+                    Typeface::caption(12), BrandColor::muted);
+    label.setWordWrap(true);
+    const int line = QFontMetrics(label.font()).height();
+    EXPECT_TRUE(label.hasHeightForWidth());
+    EXPECT_LE(label.heightForWidth(2000), line + 1);
+    EXPECT_GE(label.heightForWidth(120), 3 * line);
+    label.setMaximumLines(2);
+    EXPECT_LE(label.heightForWidth(120), 2 * line + 1);
+}
+
+TEST_F(ComponentsTest, AdaptiveBoxLaysOutInARowWhenItFitsElseInAColumn)
+{
+    QWidget holder;
+    auto* layout = new AdaptiveBoxLayout(10, 8, &holder);
+    auto* first = new QuorinButton(QuorinButton::Style::primary, QStringLiteral("Start 15-min break"));
+    auto* second = new QuorinButton(QuorinButton::Style::secondary, QStringLiteral("Pause all agents"));
+    auto* hidden = new QuorinButton(QuorinButton::Style::secondary, QStringLiteral("Not shown"));
+    layout->addWidget(first);
+    layout->addWidget(hidden);
+    layout->addWidget(second);
+    hidden->hide();
+    const int rowWidth = first->sizeHint().width() + 10 + second->sizeHint().width();
+    EXPECT_TRUE(layout->fitsInRow(rowWidth));
+    EXPECT_FALSE(layout->fitsInRow(rowWidth - 1));
+
+    showAt(&holder, rowWidth + 40, 120);
+    EXPECT_TRUE(layout->isRow());
+    EXPECT_EQ(second->x(), first->width() + 10);
+    EXPECT_EQ(second->y(), first->y());
+
+    holder.resize(rowWidth - 20, 120);
+    testing::settle();
+    EXPECT_FALSE(layout->isRow());
+    EXPECT_EQ(second->x(), 0);
+    EXPECT_EQ(second->y(), first->height() + 8);
+    EXPECT_EQ(layout->heightForWidth(rowWidth - 20), first->height() + 8 + second->height());
+}
+
+TEST_F(ComponentsTest, LinkButtonHasNoChromeAndPageHeaderNoEmptyArtSlot)
+{
+    Surface surface;
+    auto* link = new LinkButton(QStringLiteral("Edit"));
+    surface.add(link);
+    int runs = 0;
+    QObject::connect(link, &QAbstractButton::clicked, [&runs] { ++runs; });
+    showAt(&surface, 200, 80);
+    // The label's corner is the page colour: no fill, no border.
+    EXPECT_TRUE(testing::near(testing::pixelAt(&surface, link, QPoint(0, 0)), Brand::cream()));
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+
+    PageHeader plain(QStringLiteral("Quorin members"), QStringLiteral("Connect once."));
+    EXPECT_EQ(plain.art(), nullptr);
+    EXPECT_TRUE(plain.findChildren<ArtImage*>().isEmpty());
+    PageHeader pictured(QStringLiteral("Settings"), QStringLiteral("Your computer."),
+                        QStringLiteral("quorin-offshift"));
+    ASSERT_NE(pictured.art(), nullptr);
+    EXPECT_EQ(pictured.art()->size(), QSize(96, 96));
+    EXPECT_TRUE(pictured.titleLabel()->isHeading());
+}
+
+} // namespace
+} // namespace tarnwell::ui

@@ -1,0 +1,240 @@
+#include "ui/ArtImage.h"
+#include "ui/BrandMark.h"
+#include "ui/QuorinResources.h"
+#include "ui/Symbols.h"
+#include "ui/Typeface.h"
+#include "ui/UiTest.h"
+
+#include <QFontInfo>
+#include <QPainter>
+#include <QRawFont>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+
+namespace tarnwell::ui {
+namespace {
+
+using testing::UiTest;
+
+// Every token in both appearances, from the design's table, so a swapped pair (pressed and tile
+// share a dark value, toastText and cream differ by one unit) or a fixed colour that drifts shows.
+TEST(Brand, EveryTokenInBothAppearances)
+{
+    struct Row
+    {
+        BrandColor token;
+        QRgb light;
+        QRgb dark;
+    };
+    const Row rows[] = {
+        {BrandColor::cream, 0xF7EEDC, 0x1C1916},
+        {BrandColor::paper, 0xFFF8E9, 0x221E1A},
+        {BrandColor::card, 0xFCF5E7, 0x26211D},
+        {BrandColor::sidebar, 0xF0E5CF, 0x211D19},
+        {BrandColor::sidebarSelected, 0xE6D4B4, 0x3A3027},
+        {BrandColor::sidebarHover, 0xE9DCC2, 0x2E2721},
+        {BrandColor::red, 0xAC3528, 0xEF7A63},
+        {BrandColor::ink, 0x28271F, 0xF4E8D0},
+        {BrandColor::muted, 0x5F5646, 0xB9AB92},
+        {BrandColor::line, 0xDFD2B9, 0x3D352D},
+        {BrandColor::green, 0x416B64, 0x86B8A9},
+        {BrandColor::amber, 0x8A5A12, 0xE2A85C},
+        {BrandColor::tile, 0xF5E7CD, 0x332B23},
+        {BrandColor::pressed, 0xEDDFC4, 0x332B23},
+        {BrandColor::aside, 0xEFDFBF, 0x2C261F},
+        {BrandColor::noticeText, 0x7C2C22, 0xF2A898},
+        {BrandColor::noticeFill, 0xF0DCCB, 0x3A211C},
+        {BrandColor::noticeStroke, 0xBA7C63, 0x7A3A2E},
+        {BrandColor::toastFill, 0x292C22, 0xF4E8D0},
+        {BrandColor::toastText, 0xF7EDDB, 0x1C1916},
+        {BrandColor::doneFill, 0xE2E7D7, 0x2B3A31},
+        {BrandColor::doneStroke, 0xA5B499, 0x5E7A68},
+        {BrandColor::doneMark, 0x355237, 0xA9D1B6},
+        {BrandColor::stepStroke, 0xB8A78A, 0x6B5E4C},
+        {BrandColor::redFill, 0xAC3528, 0xAC3528},
+        {BrandColor::redPressed, 0x912B20, 0x912B20},
+        {BrandColor::strikeInk, 0xF4E0B9, 0xF4E0B9},
+        {BrandColor::strikeRed, 0xE0563F, 0xE0563F},
+    };
+    ASSERT_EQ(std::size(rows), Brand::table.size());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(Brand::name(row.token)));
+        EXPECT_EQ(Brand::color(row.token, AppearanceMode::light), QColor(QRgb(row.light)));
+        EXPECT_EQ(Brand::color(row.token, AppearanceMode::dark), QColor(QRgb(row.dark)));
+        EXPECT_EQ(Brand::color(row.token, AppearanceMode::light).alpha(), 255);
+    }
+}
+
+TEST(Appearance, PortalValuesNamesAndForcing)
+{
+    EXPECT_EQ(Appearance::fromColorScheme(1), AppearanceMode::dark);
+    EXPECT_EQ(Appearance::fromColorScheme(0), AppearanceMode::light); // no preference
+    EXPECT_EQ(Appearance::fromColorScheme(2), AppearanceMode::light);
+    EXPECT_EQ(Appearance::fromColorScheme(7), AppearanceMode::light);
+    EXPECT_EQ(Appearance::fromName(QStringLiteral(" Dark ")), AppearanceMode::dark);
+    EXPECT_EQ(Appearance::fromName(QStringLiteral("light")), AppearanceMode::light);
+    EXPECT_EQ(Appearance::fromName(QStringLiteral("sepia")), std::nullopt);
+
+    int changes = 0;
+    const auto connection =
+        QObject::connect(&Appearance::instance(), &Appearance::changed, [&changes] { ++changes; });
+    {
+        testing::ScopedAppearance dark(AppearanceMode::dark);
+        EXPECT_TRUE(Appearance::instance().isDark());
+        EXPECT_EQ(Brand::red(), QColor(0xEF, 0x7A, 0x63));
+        EXPECT_EQ(Brand::redFill(), QColor(0xAC, 0x35, 0x28));
+        Appearance::instance().setForced(AppearanceMode::dark); // same mode: no signal
+    }
+    QObject::disconnect(connection);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(Brand::red(), QColor(0xAC, 0x35, 0x28));
+}
+
+// The fonts are compiled in and answer to the names the styles use, in pixels.
+TEST(Typeface, StylesResolveToTheBundledFontsAtPixelSizes)
+{
+    struct Row
+    {
+        const char* name;
+        QFont font;
+        const char* family;
+        int weight;
+        int pixels;
+    };
+    const Row rows[] = {
+        {"display", Typeface::display(54), "Barlow Condensed", QFont::ExtraBold, 54},
+        {"heading", Typeface::heading(21), "Barlow Condensed", QFont::Bold, 21},
+        {"body", Typeface::body(13), "Open Sans", QFont::Normal, 13},
+        {"strong", Typeface::strong(13), "Open Sans", QFont::DemiBold, 13},
+        {"eyebrow", Typeface::eyebrow(10), "Open Sans", QFont::DemiBold, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QFontInfo info(row.font);
+        EXPECT_EQ(info.family(), QString::fromLatin1(row.family));
+        EXPECT_EQ(info.weight(), row.weight);
+        EXPECT_EQ(info.pixelSize(), row.pixels);
+    }
+    EXPECT_EQ(QFontInfo(Typeface::symbol(16)).family(), QStringLiteral("Material Icons"));
+}
+
+TEST(QuorinResources, FontsRegisterOnceAndArtIsLookedUpUntilFound)
+{
+    const int first = QuorinResources::registeredFontCount();
+    EXPECT_EQ(first, 5);
+    QuorinResources::registerFonts();
+    EXPECT_EQ(QuorinResources::registeredFontCount(), first);
+    EXPECT_EQ(QuorinResources::url(QStringLiteral("missing"), QStringLiteral("ttf"), QStringLiteral("Fonts")),
+              QStringLiteral(":/tarnwell/ui/Fonts/missing.ttf"));
+
+    // Missing art is not remembered: once the file exists, the next call finds it.
+    const QString name = QStringLiteral("test-only-square");
+    EXPECT_EQ(QuorinResources::art(name), nullptr);
+    EXPECT_EQ(QuorinResources::art(name), nullptr);
+    QTemporaryDir folder;
+    QFile file(folder.filePath(name + QStringLiteral(".svg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
+               "<rect width='20' height='10' fill='#0000ff'/></svg>");
+    file.close();
+    QuorinResources::addArtFolder(folder.path());
+    QSvgRenderer* renderer = QuorinResources::art(name);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(QuorinResources::art(name), renderer);
+
+    // A wide picture is fitted inside a square: blue in the middle, clear above and below.
+    const QImage image = QuorinResources::artImage(name, QSize(40, 40));
+    EXPECT_EQ(image.pixelColor(20, 20), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(20, 2).alpha(), 0);
+}
+
+TEST(QuorinResources, EveryPictureTheViewsNameIsBundled)
+{
+    for (const char* name :
+         {"app-mark", "quorin-working", "quorin-strike", "quorin-mascot", "quorin-offshift", "quorin-limit",
+          "quorin-breakdue", "pin-1", "pin-2", "pin-3", "pin-4", "pin-5", "pin-6", "pin-7", "pin-8"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(QuorinResources::art(QString::fromLatin1(name)), nullptr);
+    }
+}
+
+class ArtTest : public UiTest
+{
+};
+
+TEST_F(ArtTest, MissingArtShowsTheRedHandAndTheMarkKeepsItsSquare)
+{
+    ArtImage missing(QStringLiteral("no-such-picture"));
+    showAt(&missing, 60, 60);
+    const QImage image = missing.grab().toImage();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            red += testing::near(image.pixelColor(x, y), Brand::red(), 10) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(red, 200);
+
+    BrandMark mark(34);
+    EXPECT_EQ(mark.size(), QSize(34, 34));
+    EXPECT_EQ(mark.minimumSize(), QSize(34, 34));
+    EXPECT_EQ(mark.maximumSize(), QSize(34, 34));
+}
+
+// Every symbol the presentation layer and the shell can ask for has a glyph that the bundled
+// symbol font really contains (or a shape of our own), and drawing it leaves ink.
+TEST(Symbols, EveryNameTheModelCanProduceHasAGlyph)
+{
+    std::vector<std::string> names;
+    for (uimodel::DashboardSection section : uimodel::allDashboardSections) {
+        names.emplace_back(uimodel::symbol(section));
+    }
+    for (uimodel::AgentID agent : uimodel::allAgentIDs) {
+        names.emplace_back(uimodel::symbol(agent));
+    }
+    using Kind = uimodel::StatusAction::Kind;
+    for (Kind kind :
+         {Kind::startBreak, Kind::resume, Kind::pause, Kind::endBreak, Kind::snooze, Kind::overtimeMenu,
+          Kind::endOvertime, Kind::resetActivity, Kind::revealData, Kind::editSchedule}) {
+        names.emplace_back(uimodel::StatusAction(kind).symbol());
+    }
+    // The tones, the shell's own and those the pages name literally.
+    for (const char* name :
+         {"checkmark.seal.fill", "hourglass", "circle.dashed", "exclamationmark.triangle.fill",
+          "questionmark.circle", "sidebar.left", "exclamationmark.circle.fill", "hand.raised.fill",
+          "arrow.right", "seal", "exclamationmark.bubble.fill", "xmark", "arrow.clockwise",
+          "xmark.octagon.fill", "ellipsis.circle", "arrow.triangle.2.circlepath", "hammer.fill",
+          "moon.zzz.fill", "cup.and.saucer"}) {
+        names.emplace_back(name);
+    }
+    for (std::string_view name : Symbols::names()) {
+        names.emplace_back(name);
+    }
+
+    const QRawFont font(QStringLiteral(":/tarnwell/ui/Fonts/MaterialIcons-Regular.ttf"), 24);
+    ASSERT_TRUE(font.isValid());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const auto glyph = Symbols::glyph(name);
+        ASSERT_TRUE(glyph.has_value());
+        if (glyph->codepoint != 0) {
+            EXPECT_TRUE(font.supportsCharacter(QChar(glyph->codepoint)));
+        }
+        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        Symbols::paint(painter, QRectF(0, 0, 32, 32), name, Qt::black, 16);
+        painter.end();
+        int inked = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                inked += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inked, 12);
+    }
+    EXPECT_FALSE(Symbols::glyph("no.such.symbol").has_value());
+}
+
+} // namespace
+} // namespace tarnwell::ui
