@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -373,6 +374,31 @@ void DashboardView::keyPressEvent(QKeyEvent* event)
         }
     }
     QWidget::keyPressEvent(event);
+}
+
+bool DashboardView::focusNextPrevChild(bool next)
+{
+    // While a sheet is up, Tab cycles through the sheet's controls only: the page under the
+    // scrim cannot be reached, as with a modal sheet.
+    SheetView* sheet = m_sheetHost->isVisible() ? m_sheetHost->sheet() : nullptr;
+    if (sheet == nullptr) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    QList<QWidget*> chain;
+    for (QWidget* widget = sheet->nextInFocusChain(); widget != sheet; widget = widget->nextInFocusChain()) {
+        if (sheet->isAncestorOf(widget) && widget->isVisibleTo(sheet) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            chain.append(widget);
+        }
+    }
+    if (chain.isEmpty()) {
+        return true;
+    }
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    const qsizetype count = chain.size();
+    const qsizetype target = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    chain.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void DashboardView::paintEvent(QPaintEvent* /*event*/)

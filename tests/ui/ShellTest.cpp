@@ -13,6 +13,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QScrollArea>
 #include <QTest>
 
@@ -386,6 +387,21 @@ TEST_F(ShellTest, ToastAndSheetShowOverTheOnboardingFlow)
     EXPECT_TRUE(window.toast()->isVisible());
     EXPECT_TRUE(window.sheetHost()->isVisible());
     EXPECT_EQ(window.page(), nullptr);
+}
+
+TEST_F(ShellTest, TabStaysInsideAnOpenSheet)
+{
+    DashboardView& window = open();
+    stage.ui->setSheet(DashboardSheet::badges);
+    testing::settle();
+    SheetView* sheet = window.sheetHost()->sheet();
+    ASSERT_NE(sheet, nullptr);
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window,
+                        Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()));
+    }
 }
 
 } // namespace
