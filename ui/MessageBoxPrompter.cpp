@@ -3,6 +3,7 @@
 #include "ui/PlainText.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -10,6 +11,17 @@
 namespace tarnwell::ui {
 
 namespace {
+
+// QMessageBox applies its text format to the main text only; the informative text would still be
+// read as markup when it looks like some.
+void makeInformativePlain(QMessageBox& box)
+{
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->objectName() == QLatin1String("qt_msgbox_informativelabel")) {
+            label->setTextFormat(Qt::PlainText);
+        }
+    }
+}
 
 QWidget* visibleParent(QWidget* parent)
 {
@@ -32,6 +44,7 @@ app::Prompter::Answer MessageBoxPrompter::ask(const Alert& alert)
     box.setWindowTitle(QStringLiteral("Tarnwell"));
     box.setText(QString::fromStdString(alert.message));
     box.setInformativeText(QString::fromStdString(alert.informative));
+    makeInformativePlain(box);
     switch (alert.icon) {
     case Icon::information:
         box.setIcon(QMessageBox::Information);
@@ -97,6 +110,7 @@ void MessageBoxPrompter::about(const std::string& title, const std::string& text
     box.setWindowTitle(QString::fromStdString(title));
     box.setText(QString::fromStdString(title));
     box.setInformativeText(QString::fromStdString(text));
+    makeInformativePlain(box);
     box.setIconPixmap(QIcon(QStringLiteral(":/tarnwell/ui/Art/app-mark.svg")).pixmap(64, 64));
     box.addButton(QMessageBox::Ok);
     box.exec();

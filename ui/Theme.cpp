@@ -59,6 +59,7 @@ void installTheme(QApplication& application)
         return;
     }
     installed = true;
+    Appearance::instance().followDesktop();
     QObject::connect(&Appearance::instance(), &Appearance::changed, &application, [&application] {
         applyPalette(application);
         // Our widgets read Brand colours as they paint; a repaint is all they need.
