@@ -185,7 +185,7 @@ QWidget* toastsBoard(Stage&, const Size&)
           "can take 3 a day.",
           "<b>x</b> & friends: shown as typed."}) {
         auto* holder = new QWidget;
-        holder->setFixedSize(680, 96);
+        holder->setFixedSize(680, 84);
         auto* toast = new ui::ToastView(holder);
         toast->setMessage(std::string(text));
         board->addRow(QString(), holder);

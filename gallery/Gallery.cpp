@@ -75,13 +75,15 @@ Board::Board(const QString& title, int width)
 void Board::addRow(const QString& caption, const std::vector<QWidget*>& widgets)
 {
     auto* column = static_cast<QVBoxLayout*>(layout());
-    auto* label =
-        new ui::TextLabel(caption.toUpper(), ui::Typeface::eyebrow(10), ui::BrandColor::muted, this);
-    QFont font = label->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    label->setFont(font);
-    column->addSpacing(6);
-    column->addWidget(label);
+    if (!caption.isEmpty()) {
+        auto* label =
+            new ui::TextLabel(caption.toUpper(), ui::Typeface::eyebrow(10), ui::BrandColor::muted, this);
+        QFont font = label->font();
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+        label->setFont(font);
+        column->addSpacing(6);
+        column->addWidget(label);
+    }
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
     for (QWidget* widget : widgets) {
