@@ -55,16 +55,6 @@ std::string dayKey(const CivilDate& date)
 
 } // namespace
 
-bool TarnwellEngine::isEvent(std::string_view name)
-{
-    return std::find(events.begin(), events.end(), name) != events.end();
-}
-
-bool TarnwellEngine::isAgent(std::string_view name)
-{
-    return std::find(agents.begin(), agents.end(), name) != agents.end();
-}
-
 TarnwellEngine::TarnwellEngine(EngineContext engineContext) : context(std::move(engineContext)) {}
 
 const std::filesystem::path& TarnwellEngine::dataFolder() const
@@ -179,23 +169,15 @@ std::string TarnwellEngine::dayString(double seconds) const
 
 JSONObject TarnwellEngine::defaults()
 {
-    return JSONObject{
-        {"version", JSONValue(1)},
-        {"workingEnabled", JSONValue(true)},
-        {"start", JSONValue("09:00")},
-        {"end", JSONValue("22:00")},
-        {"days",
-         JSONValue(JSONValue::Array{JSONValue(1), JSONValue(2), JSONValue(3), JSONValue(4), JSONValue(5)})},
-        {"limitEnabled", JSONValue(true)},
-        {"dailyLimit", JSONValue(240)},
-        {"breaksEnabled", JSONValue(true)},
-        {"breakEvery", JSONValue(120)},
-        {"breakLength", JSONValue(15)},
-        {"paused", JSONValue(false)},
-        {"breakUntil", JSONValue(0)},
-        {"snoozeUntil", JSONValue(0)},
-        {"notifications", JSONValue(false)},
-    };
+    // The schedule's own defaults, with every whole number written as a JSON integer (240, not
+    // 240.0), as the engine's files have always held them.
+    JSONObject object = QuorinSchedule{}.dictionary();
+    for (auto& [key, value] : object) {
+        if (const auto number = value.doubleValue(); value.isDouble() && std::trunc(*number) == *number) {
+            value = JSONValue(static_cast<std::int64_t>(*number));
+        }
+    }
+    return object;
 }
 
 } // namespace tarnwell::core

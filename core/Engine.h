@@ -7,6 +7,7 @@
 // engine reference.
 
 #include "core/ActivityLock.h"
+#include "core/AgentNames.h"
 #include "core/EngineContext.h"
 #include "core/EngineError.h"
 #include "core/JSONValue.h"
@@ -28,9 +29,9 @@ class TarnwellEngine
 {
 public:
     // The two hook events the engine installs and accepts, in this order.
-    static constexpr std::array<std::string_view, 2> events{"UserPromptSubmit", "PreToolUse"};
+    static constexpr const std::array<std::string_view, 2>& events = hookEventNames;
     // The supported agents, in this order; also the keys of "activity.json" and "connections.json".
-    static constexpr std::array<std::string_view, 2> agents{"claude", "codex"};
+    static constexpr const std::array<std::string_view, 2>& agents = agentKeys;
     // Overtime passes allowed per activity day.
     static constexpr int maxOvertimePasses = 3;
     // Why there is no data folder (dataFolder()).
@@ -38,8 +39,8 @@ public:
         "There is no data folder: HOME is not set and this user has no home folder. Set HOME or "
         "TARNWELL_HOME.";
 
-    [[nodiscard]] static bool isEvent(std::string_view name);
-    [[nodiscard]] static bool isAgent(std::string_view name);
+    [[nodiscard]] static bool isEvent(std::string_view name) { return isHookEventName(name); }
+    [[nodiscard]] static bool isAgent(std::string_view name) { return isAgentName(name); }
 
     explicit TarnwellEngine(EngineContext context);
 

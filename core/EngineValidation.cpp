@@ -1,10 +1,12 @@
 // Validation of the engine's two data files and the day roll-over of "activity.json".
 // Nothing here reads or writes a file; the callers hold the activity lock where they write.
 
+#include "core/ActivityFields.h"
 #include "core/ActivityValues.h"
 #include "core/Calendar.h"
 #include "core/Engine.h"
 #include "core/QuorinPolicy.h"
+#include "core/ScheduleFields.h"
 
 #include <algorithm>
 #include <array>
@@ -18,76 +20,58 @@ namespace {
 
 using activity::isBoundedNumber;
 
-// "HH:MM" with hour 00-23 and minute 00-59, two ASCII digits each, nothing else.
-bool isClockTime(const JSONValue* value)
+// Whether a value of "state.json" satisfies the engine's rule for its field. Stricter than the
+// application's decoding: the switches must be JSON booleans, the days JSON integers, and the two
+// break timers bounded like every number in the data files.
+bool passes(const schedule::Field& field, const JSONValue& value)
 {
-    const std::string* text = value->stringValue();
-    if (text == nullptr || text->size() != 5) {
-        return false;
-    }
-    const std::string& s = *text;
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (!digit(s[0]) || !digit(s[1]) || s[2] != ':' || !digit(s[3]) || !digit(s[4])) {
-        return false;
-    }
-    const bool hourOk = s[0] == '0' || s[0] == '1' || (s[0] == '2' && s[1] <= '3');
-    return hourOk && s[3] <= '5';
-}
-
-bool isWorkingDays(const JSONValue* value)
-{
-    const JSONValue::Array* days = value->arrayValue();
-    if (days == nullptr) {
-        return false;
-    }
-    std::array<bool, 7> seen{};
-    for (const JSONValue& day : *days) {
-        const std::optional<std::int64_t> number = day.intValue();
-        if (!number || *number < 0 || *number > 6 || seen[static_cast<std::size_t>(*number)]) {
+    using schedule::Holds;
+    switch (field.holds) {
+    case Holds::flag:
+        return value.isBool();
+    case Holds::clockTime:
+        return value.isString() && schedule::isClockTime(*value.stringValue());
+    case Holds::dayList: {
+        const JSONValue::Array* array = value.arrayValue();
+        if (array == nullptr) {
             return false;
         }
-        seen[static_cast<std::size_t>(*number)] = true;
-    }
-    return true;
-}
-
-bool isNumberWithin(const JSONValue* value, double low, double high)
-{
-    if (!value->isNumber()) {
-        return false;
-    }
-    const double number = *value->doubleValue();
-    return std::isfinite(number) && number >= low && number <= high;
-}
-
-const std::array<std::string_view, 12> activityNumberKeys{
-    "minutes",   "sessionMinutes", "longest",      "breaks",        "violations",     "lastCheck",
-    "lastBreak", "pendingBreak",   "firstAllowed", "overtimeUntil", "overtimePasses", "overtimeMinutes"};
-
-const std::array<std::string_view, 5> daySummaryKeys{"minutes", "breaks", "violations", "longest",
-                                                     "overtimePasses"};
-
-void checkAgentEvents(const JSONValue& value)
-{
-    const JSONObject* agents = value.objectValue();
-    if (agents == nullptr) {
-        throw EngineError::value("Invalid agent events");
-    }
-    for (const auto& [agent, eventsValue] : *agents) {
-        const JSONObject* events = eventsValue.objectValue();
-        if (!TarnwellEngine::isAgent(agent) || events == nullptr) {
-            throw EngineError::value("Invalid agent events");
-        }
-        for (const auto& [event, time] : *events) {
-            if (!TarnwellEngine::isEvent(event)) {
-                throw EngineError::value("Invalid agent event");
+        std::vector<std::int64_t> days;
+        for (const JSONValue& day : *array) {
+            const std::optional<std::int64_t> number = day.intValue(); // 1.0 is no day
+            if (!number) {
+                return false;
             }
-            if (!isBoundedNumber(&time)) {
-                throw EngineError::value("Invalid event timestamp");
-            }
+            days.push_back(*number);
         }
+        return schedule::isDayList(days);
+    }
+    case Holds::minutes:
+    case Holds::version:
+        return value.isNumber() && schedule::inRange(field, *value.doubleValue());
+    case Holds::moment:
+        return isBoundedNumber(&value);
+    }
+    return false;
+}
+
+std::string engineMessage(const schedule::Field& field)
+{
+    switch (field.holds) {
+    case schedule::Holds::dayList:
+        return "Invalid working days";
+    case schedule::Holds::version:
+        return "Unsupported settings version";
+    default:
+        return "Invalid " + std::string(field.key);
     }
 }
+
+// The keys a roll-over carries into the new day, in this order; everything else of the old day goes
+// to the histories or is dropped.
+constexpr std::array<std::string_view, 7> keptAcrossDays{"lastBreak",    "pendingBreak", agentKeys[0],
+                                                         agentKeys[1],   "agentEvents",  "agentAllowedEvents",
+                                                         "overtimeUntil"};
 
 // The keys in ascending byte order, the latest 60 kept: with day keys, the 60 latest days in order.
 JSONObject lastSixty(const JSONObject& object)
@@ -127,7 +111,7 @@ JSONObject rolledOver(const JSONObject& old, const std::string& day)
         const std::string& oldDay = *oldDate->stringValue();
         history.set(oldDay, storedOrZero(old, "minutes"));
         JSONObject summary;
-        for (std::string_view key : daySummaryKeys) {
+        for (std::string_view key : activity::daySummaryKeys) {
             summary.set(key, storedOrZero(old, key));
         }
         dayHistory.set(oldDay, JSONValue(std::move(summary)));
@@ -141,8 +125,7 @@ JSONObject rolledOver(const JSONObject& old, const std::string& day)
     }
     fresh.set("history", JSONValue(lastSixty(history)));
     fresh.set("dayHistory", JSONValue(lastSixty(dayHistory)));
-    for (std::string_view key : {"lastBreak", "pendingBreak", "claude", "codex", "agentEvents",
-                                 "agentAllowedEvents", "overtimeUntil"}) {
+    for (std::string_view key : keptAcrossDays) {
         if (const JSONValue* kept = old.get(key)) {
             fresh.set(key, *kept);
         }
@@ -165,116 +148,50 @@ std::pair<QuorinSchedule, JSONObject> TarnwellEngine::validateState(const JSONOb
             merged.set(key, value);
         }
     }
-    const auto at = [&merged](std::string_view key) -> const JSONValue* { return merged.get(key); };
-    const auto invalid = [](std::string_view key) {
-        return EngineError::value("Invalid " + std::string(key));
-    };
-
-    for (std::string_view key :
-         {"workingEnabled", "limitEnabled", "breaksEnabled", "paused", "notifications"}) {
-        if (!at(key)->isBool()) {
-            throw invalid(key);
+    // The rules in the engine's order (the version last, so a file of a newer version with a bad
+    // value names the value); the first one broken is named.
+    using schedule::Holds;
+    for (const Holds holds :
+         {Holds::flag, Holds::clockTime, Holds::dayList, Holds::minutes, Holds::moment, Holds::version}) {
+        for (const schedule::Field& field : schedule::fields) {
+            if (field.holds == holds && !passes(field, *merged.get(field.key))) {
+                throw EngineError::value(engineMessage(field));
+            }
         }
     }
-    for (std::string_view key : {"start", "end"}) {
-        if (!isClockTime(at(key))) {
-            throw invalid(key);
-        }
-    }
-    if (!isWorkingDays(at("days"))) {
-        throw EngineError::value("Invalid working days");
-    }
-    if (!isNumberWithin(at("dailyLimit"), 1, 1440)) {
-        throw invalid("dailyLimit");
-    }
-    if (!isNumberWithin(at("breakEvery"), 1, 1440)) {
-        throw invalid("breakEvery");
-    }
-    if (!isNumberWithin(at("breakLength"), 1, 120)) {
-        throw invalid("breakLength");
-    }
-    for (std::string_view key : {"breakUntil", "snoozeUntil"}) {
-        if (!isBoundedNumber(at(key))) {
-            throw invalid(key);
-        }
-    }
-    if (!at("version")->isNumber() || *at("version")->doubleValue() != 1.0) {
-        throw EngineError::value("Unsupported settings version");
-    }
-
-    QuorinSchedule schedule;
-    schedule.version = 1;
-    schedule.workingEnabled = *at("workingEnabled")->boolValue();
-    schedule.start = *at("start")->stringValue();
-    schedule.end = *at("end")->stringValue();
-    schedule.days.clear();
-    for (const JSONValue& day : *at("days")->arrayValue()) {
-        schedule.days.push_back(*day.intValue());
-    }
-    schedule.limitEnabled = *at("limitEnabled")->boolValue();
-    schedule.dailyLimit = *at("dailyLimit")->doubleValue();
-    schedule.breaksEnabled = *at("breaksEnabled")->boolValue();
-    schedule.breakEvery = *at("breakEvery")->doubleValue();
-    schedule.breakLength = *at("breakLength")->doubleValue();
-    schedule.paused = *at("paused")->boolValue();
-    schedule.breakUntil = *at("breakUntil")->doubleValue();
-    schedule.snoozeUntil = *at("snoozeUntil")->doubleValue();
-    schedule.notifications = *at("notifications")->boolValue();
+    // What passes the engine's rules passes the application's too, so decoding cannot fail here.
+    QuorinSchedule schedule = QuorinSchedule::decode(merged);
     return {std::move(schedule), std::move(merged)};
 }
 
 void TarnwellEngine::validateActivity(const JSONObject& object)
 {
-    for (std::string_view key : activityNumberKeys) {
-        if (const JSONValue* value = object.get(key); value != nullptr && !isBoundedNumber(value)) {
-            throw EngineError::value("Invalid " + std::string(key));
-        }
+    const auto fault = activity::firstFault(object, activity::Order::engine);
+    if (!fault) {
+        return;
     }
-    for (std::string_view key : {"lastAllowed", "claude", "codex"}) {
-        if (const JSONValue* value = object.get(key); value != nullptr && !value->isBool()) {
-            throw EngineError::value("Invalid " + std::string(key));
-        }
-    }
-    if (const JSONValue* date = object.get("date");
-        date != nullptr && (!date->isString() || !isDay(*date->stringValue()))) {
+    const std::string key(fault->key);
+    switch (fault->problem) {
+    case activity::Problem::number:
+    case activity::Problem::flag:
+    case activity::Problem::notAnObject:
+    case activity::Problem::summaryNumber:
+        throw EngineError::value("Invalid " + key);
+    case activity::Problem::day:
+    case activity::Problem::historyDay:
         throw EngineError::value("Invalid isoformat string");
+    case activity::Problem::agentEvents:
+        throw EngineError::value("Invalid agent events");
+    case activity::Problem::agentEvent:
+        throw EngineError::value("Invalid agent event");
+    case activity::Problem::eventTime:
+        throw EngineError::value("Invalid event timestamp");
+    case activity::Problem::historyMinutes:
+        throw EngineError::value("Invalid history minutes");
+    case activity::Problem::daySummary:
+        throw EngineError::value("Invalid day summary");
     }
-    for (std::string_view key : {"agentEvents", "agentAllowedEvents"}) {
-        if (const JSONValue* value = object.get(key)) {
-            checkAgentEvents(*value);
-        }
-    }
-    for (std::string_view key : {"history", "dayHistory"}) {
-        if (const JSONValue* value = object.get(key); value != nullptr && !value->isObject()) {
-            throw EngineError::value("Invalid " + std::string(key));
-        }
-    }
-    if (const JSONObject* history = object.object("history")) {
-        for (const auto& [day, minutes] : *history) {
-            if (!isDay(day)) {
-                throw EngineError::value("Invalid isoformat string");
-            }
-            if (!isBoundedNumber(&minutes)) {
-                throw EngineError::value("Invalid history minutes");
-            }
-        }
-    }
-    if (const JSONObject* dayHistory = object.object("dayHistory")) {
-        for (const auto& [day, summaryValue] : *dayHistory) {
-            if (!isDay(day)) {
-                throw EngineError::value("Invalid isoformat string");
-            }
-            const JSONObject* summary = summaryValue.objectValue();
-            if (summary == nullptr) {
-                throw EngineError::value("Invalid day summary");
-            }
-            for (std::string_view key : daySummaryKeys) {
-                if (const JSONValue* value = summary->get(key); value != nullptr && !isBoundedNumber(value)) {
-                    throw EngineError::value("Invalid " + std::string(key));
-                }
-            }
-        }
-    }
+    throw EngineError::value("Invalid " + key);
 }
 
 JSONObject TarnwellEngine::normalize(JSONObject stored, Moment now, const QuorinSchedule& state,

@@ -1,5 +1,7 @@
 #include "core/JSONValue.h"
 
+#include "core/UTF8.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -20,105 +22,6 @@ constexpr std::size_t kLinearLimit = 16;
 constexpr int kMaxDepth = 511;
 
 constexpr std::string_view kHexDigits = "0123456789abcdef";
-
-void appendUTF8(std::uint32_t cp, std::string& out)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-constexpr std::uint32_t kReplacement = 0xFFFD;
-
-// Decodes one scalar at bytes[i]. Well-formed UTF-8 only: overlong forms, encoded surrogates and
-// values above U+10FFFF are refused. On a malformed sequence returns U+FFFD and advances over the
-// maximal ill-formed prefix (at least one byte), as the Unicode standard recommends.
-std::uint32_t decodeScalar(std::string_view bytes, std::size_t& i, bool& valid)
-{
-    const auto byteAt = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned char b0 = byteAt(i);
-    valid = true;
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int length = 0;
-    std::uint32_t cp = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-        cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        cp = b0 & 0x0F;
-        if (b0 == 0xE0) {
-            lo = 0xA0;
-        } else if (b0 == 0xED) {
-            hi = 0x9F; // D800-DFFF would be surrogates
-        }
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        cp = b0 & 0x07;
-        if (b0 == 0xF0) {
-            lo = 0x90;
-        } else if (b0 == 0xF4) {
-            hi = 0x8F;
-        }
-    } else {
-        valid = false;
-        ++i;
-        return kReplacement;
-    }
-    std::size_t k = i + 1;
-    for (int n = 1; n < length; ++n, ++k) {
-        if (k >= bytes.size()) {
-            valid = false;
-            i = k;
-            return kReplacement;
-        }
-        const unsigned char b = byteAt(k);
-        const unsigned char low = n == 1 ? lo : static_cast<unsigned char>(0x80);
-        const unsigned char high = n == 1 ? hi : static_cast<unsigned char>(0xBF);
-        if (b < low || b > high) {
-            valid = false;
-            i = k;
-            return kReplacement;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    i = k;
-    return cp;
-}
-
-bool isValidUTF8(std::string_view bytes)
-{
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        bool valid = true;
-        decodeScalar(bytes, i, valid);
-        if (!valid) {
-            return false;
-        }
-    }
-    return true;
-}
 
 void appendUnicodeEscape(std::uint32_t unit, std::string& out)
 {
@@ -153,7 +56,7 @@ void writeString(std::string_view text, NonASCII nonASCII, std::string& out)
             continue;
         }
         bool valid = true;
-        const std::uint32_t cp = decodeScalar(text, i, valid);
+        const std::uint32_t cp = UTF8::decode(text, i, valid);
         switch (cp) {
         case '"':
             out += "\\\"";
@@ -190,7 +93,7 @@ void writeString(std::string_view text, NonASCII nonASCII, std::string& out)
                 appendUnicodeEscape(cp, out);
             }
         } else {
-            appendUTF8(cp, out);
+            UTF8::append(cp, out);
         }
     }
     out.push_back('"');
@@ -447,15 +350,15 @@ private:
                     cp = 0x10000 + (cp - 0xD800) * 0x400 + (low - 0xDC00);
                     m_pos += 6;
                 } else {
-                    cp = kReplacement;
+                    cp = UTF8::replacement;
                 }
             } else {
-                cp = kReplacement;
+                cp = UTF8::replacement;
             }
         } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            cp = kReplacement;
+            cp = UTF8::replacement;
         }
-        appendUTF8(cp, out);
+        UTF8::append(cp, out);
     }
 
     std::string parseString()
@@ -483,7 +386,7 @@ private:
             const auto c = static_cast<unsigned char>(peek());
             if (c == '"') {
                 ++m_pos;
-                if (!isValidUTF8(out)) {
+                if (!UTF8::isValid(out)) {
                     fail("Invalid UTF-8", m_pos);
                 }
                 return out;

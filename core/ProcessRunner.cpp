@@ -1,6 +1,7 @@
 #include "core/ProcessRunner.h"
 
 #include "core/FileDescriptor.h"
+#include "core/UTF8.h"
 
 #include <cerrno>
 #include <chrono>
@@ -283,68 +284,7 @@ std::optional<ProcessOutput> run(const std::string& executable, const std::vecto
         }
     }
 
-    return ProcessOutput{statusOf(waitStatus), repairUTF8(reader.bytes)};
-}
-
-std::string repairUTF8(std::string_view bytes)
-{
-    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    auto byteAt = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    while (i < n) {
-        const unsigned char lead = byteAt(i);
-        if (lead < 0x80) {
-            out.push_back(static_cast<char>(lead));
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) {
-                low = 0xA0;
-            } else if (lead == 0xED) {
-                high = 0x9F;
-            }
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) {
-                low = 0x90;
-            } else if (lead == 0xF4) {
-                high = 0x8F;
-            }
-        }
-        if (length == 0) {
-            out.append(replacement);
-            ++i;
-            continue;
-        }
-        // Consume the longest valid prefix of the sequence; a broken one becomes one U+FFFD.
-        std::size_t k = 1;
-        while (k < length && i + k < n) {
-            const unsigned char c = byteAt(i + k);
-            const unsigned char lo = k == 1 ? low : 0x80;
-            const unsigned char hi = k == 1 ? high : 0xBF;
-            if (c < lo || c > hi) {
-                break;
-            }
-            ++k;
-        }
-        if (k == length) {
-            out.append(bytes.substr(i, length));
-        } else {
-            out.append(replacement);
-        }
-        i += k;
-    }
-    return out;
+    return ProcessOutput{statusOf(waitStatus), UTF8::repaired(reader.bytes)};
 }
 
 } // namespace tarnwell::core::ProcessRunner

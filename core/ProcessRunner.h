@@ -35,9 +35,6 @@ inline constexpr double readerGraceSeconds = 1.0;
                                                const std::vector<std::string>& arguments,
                                                const Environment& environment, double timeLimit);
 
-// `bytes` as UTF-8 with each maximal invalid subsequence replaced by U+FFFD.
-[[nodiscard]] std::string repairUTF8(std::string_view bytes);
-
 } // namespace ProcessRunner
 
 } // namespace tarnwell::core

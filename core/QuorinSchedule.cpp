@@ -1,32 +1,16 @@
 #include "core/QuorinSchedule.h"
 
+#include "core/ScheduleFields.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <variant>
 
 namespace tarnwell::core {
 
 namespace {
-
-// "HH:mm" with hour 00-23 and minute 00-59, two ASCII digits each, nothing before or after.
-bool isClockText(std::string_view text)
-{
-    if (text.size() != 5 || text[2] != ':') {
-        return false;
-    }
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (!digit(text[0]) || !digit(text[1]) || !digit(text[3]) || !digit(text[4])) {
-        return false;
-    }
-    const int hour = (text[0] - '0') * 10 + (text[1] - '0');
-    return hour <= 23 && text[3] <= '5';
-}
-
-bool inRange(double value, double low, double high)
-{
-    // NaN fails both comparisons, infinities fail one of them.
-    return value >= low && value <= high;
-}
 
 bool decodeBool(const JSONValue& value, const std::string& key)
 {
@@ -129,11 +113,13 @@ ScheduleDecodeError::ScheduleDecodeError(std::string key, std::string_view expec
 
 const std::vector<std::string_view>& QuorinSchedule::keys()
 {
-    static const std::vector<std::string_view> names{
-        "version",      "workingEnabled", "start",         "end",           "days",
-        "limitEnabled", "dailyLimit",     "breaksEnabled", "breakEvery",    "breakLength",
-        "paused",       "breakUntil",     "snoozeUntil",   "notifications",
-    };
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> list;
+        for (const schedule::Field& field : schedule::fields) {
+            list.push_back(field.key);
+        }
+        return list;
+    }();
     return names;
 }
 
@@ -142,42 +128,29 @@ QuorinSchedule QuorinSchedule::decode(const JSONObject& object)
     // Missing keys keep their defaults and keys outside the table are never looked at.
     // Fields are decoded in file order, so the first wrong field in that order is the one named.
     QuorinSchedule schedule;
-    for (const std::string_view name : keys()) {
-        const JSONValue* found = object.get(name);
-        if (found == nullptr) {
+    for (const schedule::Field& field : schedule::fields) {
+        const JSONValue* value = object.get(field.key);
+        if (value == nullptr) {
             continue;
         }
-        const JSONValue& value = *found;
-        const std::string key(name);
-        if (key == "version") {
-            schedule.version = decodeInteger(value, key);
-        } else if (key == "workingEnabled") {
-            schedule.workingEnabled = decodeBool(value, key);
-        } else if (key == "start") {
-            schedule.start = decodeString(value, key);
-        } else if (key == "end") {
-            schedule.end = decodeString(value, key);
-        } else if (key == "days") {
-            schedule.days = decodeDays(value, key);
-        } else if (key == "limitEnabled") {
-            schedule.limitEnabled = decodeBool(value, key);
-        } else if (key == "dailyLimit") {
-            schedule.dailyLimit = decodeNumber(value, key);
-        } else if (key == "breaksEnabled") {
-            schedule.breaksEnabled = decodeBool(value, key);
-        } else if (key == "breakEvery") {
-            schedule.breakEvery = decodeNumber(value, key);
-        } else if (key == "breakLength") {
-            schedule.breakLength = decodeNumber(value, key);
-        } else if (key == "paused") {
-            schedule.paused = decodeBool(value, key);
-        } else if (key == "breakUntil") {
-            schedule.breakUntil = decodeNumber(value, key);
-        } else if (key == "snoozeUntil") {
-            schedule.snoozeUntil = decodeNumber(value, key);
-        } else if (key == "notifications") {
-            schedule.notifications = decodeBool(value, key);
-        }
+        const std::string key(field.key);
+        std::visit(
+            [&](auto member) {
+                auto& target = schedule.*member;
+                using Target = std::remove_reference_t<decltype(target)>;
+                if constexpr (std::is_same_v<Target, std::int64_t>) {
+                    target = decodeInteger(*value, key);
+                } else if constexpr (std::is_same_v<Target, bool>) {
+                    target = decodeBool(*value, key);
+                } else if constexpr (std::is_same_v<Target, std::string>) {
+                    target = decodeString(*value, key);
+                } else if constexpr (std::is_same_v<Target, std::vector<std::int64_t>>) {
+                    target = decodeDays(*value, key);
+                } else {
+                    target = decodeNumber(*value, key);
+                }
+            },
+            field.member);
     }
     schedule.validate();
     return schedule;
@@ -185,31 +158,33 @@ QuorinSchedule QuorinSchedule::decode(const JSONObject& object)
 
 void QuorinSchedule::validate() const
 {
-    if (version != 1) {
-        throw PolicyError::invalid("version");
-    }
-    if (!isClockText(start) || !isClockText(end)) {
-        throw PolicyError::invalid("working hours");
-    }
-    for (std::size_t i = 0; i < days.size(); ++i) {
-        if (days[i] < 0 || days[i] > 6 ||
-            std::find(days.begin(), days.begin() + static_cast<std::ptrdiff_t>(i), days[i]) !=
-                days.begin() + static_cast<std::ptrdiff_t>(i)) {
-            throw PolicyError::invalid("working days");
+    using schedule::Holds;
+    const auto passes = [this](const schedule::Field& field) {
+        switch (field.holds) {
+        case Holds::version:
+            return schedule::inRange(
+                field, static_cast<double>(this->*std::get<std::int64_t QuorinSchedule::*>(field.member)));
+        case Holds::clockTime:
+            return schedule::isClockTime(this->*std::get<std::string QuorinSchedule::*>(field.member));
+        case Holds::dayList:
+            return schedule::isDayList(
+                this->*std::get<std::vector<std::int64_t> QuorinSchedule::*>(field.member));
+        case Holds::minutes:
+        case Holds::moment:
+            return schedule::inRange(field, this->*std::get<double QuorinSchedule::*>(field.member));
+        case Holds::flag:
+            break;
         }
-    }
-    if (!inRange(dailyLimit, 1, 1440)) {
-        throw PolicyError::invalid("daily limit");
-    }
-    if (!inRange(breakEvery, 1, 1440)) {
-        throw PolicyError::invalid("break interval");
-    }
-    if (!inRange(breakLength, 1, 120)) {
-        throw PolicyError::invalid("break length");
-    }
-    const double infinity = std::numeric_limits<double>::infinity();
-    if (!(breakUntil >= 0 && breakUntil < infinity) || !(snoozeUntil >= 0 && snoozeUntil < infinity)) {
-        throw PolicyError::invalid("break timer");
+        return true;
+    };
+    // The rules in the order they are reported: the first one broken is named.
+    for (const Holds holds :
+         {Holds::version, Holds::clockTime, Holds::dayList, Holds::minutes, Holds::moment}) {
+        for (const schedule::Field& field : schedule::fields) {
+            if (field.holds == holds && !passes(field)) {
+                throw PolicyError::invalid(std::string(field.rule));
+            }
+        }
     }
 }
 

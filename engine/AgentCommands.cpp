@@ -1,3 +1,4 @@
+#include "core/AgentNames.h"
 #include "core/EngineError.h"
 #include "engine/CurrentEngine.h"
 #include "engine/Handlers.h"
@@ -33,12 +34,12 @@ int printJSON(const core::JSONObject& object)
     return exitSuccess;
 }
 
-int changeAgent(const Arguments& arguments, std::string_view name, const char* agent, HookChange change)
+int changeAgent(const Arguments& arguments, std::string_view name, std::string_view agent, HookChange change)
 {
     if (!arguments.empty())
         return usage(name);
     auto engine = currentEngine();
-    EngineAgents(engine).installAgent(agent, change);
+    EngineAgents(engine).installAgent(std::string(agent), change);
     return exitSuccess;
 }
 
@@ -71,17 +72,17 @@ int runVerify(const Arguments& arguments)
 
 int runInstallClaude(const Arguments& arguments)
 {
-    return changeAgent(arguments, "install-claude", "claude", HookChange::connect);
+    return changeAgent(arguments, "install-claude", core::claudeKey, HookChange::connect);
 }
 
 int runUninstallClaude(const Arguments& arguments)
 {
-    return changeAgent(arguments, "uninstall-claude", "claude", HookChange::disconnect);
+    return changeAgent(arguments, "uninstall-claude", core::claudeKey, HookChange::disconnect);
 }
 
 int runUninstallCodex(const Arguments& arguments)
 {
-    return changeAgent(arguments, "uninstall-codex", "codex", HookChange::disconnect);
+    return changeAgent(arguments, "uninstall-codex", core::codexKey, HookChange::disconnect);
 }
 
 int runRefreshEngine(const Arguments& arguments)
@@ -104,14 +105,14 @@ int runUninstall(const Arguments& arguments)
 
 int runRun(const Arguments& arguments)
 {
-    if (arguments.size() < 2 || arguments[0] != "--" || arguments[1] != "codex")
+    if (arguments.size() < 2 || arguments[0] != "--" || arguments[1] != core::codexKey)
         return usage("run -- codex [arguments...]");
     auto engine = currentEngine();
     const EngineAgents agents(engine);
     // With the application folder deleted the hooks allow everything; the launcher does the same.
     if (!agents.runtime().appRemoved()) {
         try {
-            if (const auto blocked = engine.check("codex", std::nullopt, std::nullopt)) {
+            if (const auto blocked = engine.check(core::codexKey, std::nullopt, std::nullopt)) {
                 printError(*blocked);
                 return exitBlocked;
             }
@@ -121,7 +122,7 @@ int runRun(const Arguments& arguments)
             return exitBlocked;
         }
     }
-    const auto codex = agents.executablePath("codex");
+    const auto codex = agents.executablePath(std::string(core::codexKey));
     if (!codex) {
         printError("Codex was not found. Install Codex, then try again.");
         return exitFailure;

@@ -77,7 +77,7 @@ struct HookOptions
 {
     // The self-test runs "hook" without options: the agent defaults to Claude Code and the event
     // stays absent, so the check records no event.
-    std::string_view agent = "claude";
+    std::string_view agent = core::claudeKey;
     std::optional<std::string_view> event;
 };
 

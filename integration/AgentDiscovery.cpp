@@ -1,5 +1,7 @@
 #include "integration/AgentDiscovery.h"
 
+#include "core/AgentNames.h"
+#include "core/UTF8.h"
 #include "integration/PathNames.h"
 
 #include <algorithm>
@@ -161,15 +163,7 @@ std::string AgentDiscovery::versionText(std::string_view output)
         output.remove_prefix(n);
     while (const auto n = trailingSpace(output))
         output.remove_suffix(n);
-    std::size_t characters = 0;
-    std::size_t end = 0;
-    while (end < output.size() && characters < 120) {
-        ++end;
-        while (end < output.size() && (static_cast<unsigned char>(output[end]) & 0xC0) == 0x80)
-            ++end;
-        ++characters;
-    }
-    return std::string(output.substr(0, end));
+    return std::string(core::UTF8::prefix(output, 120));
 }
 
 std::optional<bool> AgentDiscovery::hooksFeature(std::string_view output)
@@ -190,7 +184,7 @@ JSONObject AgentDiscovery::details(std::string_view agent, const std::optional<s
                                    const std::vector<std::string>& searchDirectories,
                                    const Environment& environment, const Runner& run)
 {
-    const bool codex = agent == "codex";
+    const bool codex = agent == core::codexKey;
     std::vector<std::string> candidates;
     if (primary)
         candidates.push_back(*primary);

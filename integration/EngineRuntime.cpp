@@ -1,5 +1,6 @@
 #include "integration/EngineRuntime.h"
 
+#include "core/AgentNames.h"
 #include "core/FileUtil.h"
 #include "integration/FileCopy.h"
 #include "integration/PathNames.h"
@@ -210,7 +211,7 @@ JSONObject EngineRuntime::connectionTimes() const
     }
     JSONObject times;
     for (const auto& [key, value] : stored) {
-        if ((key == "claude" || key == "codex") && value.isNumber())
+        if (core::isAgentName(key) && value.isNumber())
             times.set(key, value);
     }
     return times;

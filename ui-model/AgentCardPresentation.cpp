@@ -1,5 +1,7 @@
 #include "ui-model/AgentCardPresentation.h"
 
+#include "core/AgentNames.h"
+
 #include <algorithm>
 #include <map>
 
@@ -35,8 +37,8 @@ bool AgentCardPresentation::receiptsArrived(AgentID agent, const DashboardModel&
         return false;
     }
     const Events& events = hookEvents(agent, info, model);
-    for (const char* name : {"UserPromptSubmit", "PreToolUse"}) {
-        const auto found = events.find(name);
+    for (const std::string_view name : core::hookEventNames) {
+        const auto found = events.find(std::string(name));
         if (found == events.end() || !(found->second > 0) || !(found->second >= info.configuredAt)) {
             return false;
         }

@@ -1,5 +1,7 @@
 #include "ui-model/Models.h"
 
+#include "core/AgentNames.h"
+
 namespace tarnwell::uimodel {
 
 using core::JSONObject;
@@ -91,26 +93,26 @@ std::optional<Case> caseFromRaw(const std::array<Case, count>& cases, std::strin
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The agent's entry of the core's name table; AgentID lists the agents in the table's order.
+const core::AgentName& agentName(AgentID agent)
+{
+    static_assert(allAgentIDs.size() == core::agentNames.size());
+    const auto index = static_cast<std::size_t>(agent);
+    return core::agentNames[index < core::agentNames.size() ? index : 0];
+}
+
+} // namespace
+
 std::string_view rawValue(AgentID agent)
 {
-    switch (agent) {
-    case AgentID::claude:
-        return "claude";
-    case AgentID::codex:
-        return "codex";
-    }
-    return "claude";
+    return agentName(agent).key;
 }
 
 std::string_view name(AgentID agent)
 {
-    switch (agent) {
-    case AgentID::claude:
-        return "Claude Code";
-    case AgentID::codex:
-        return "Codex";
-    }
-    return "Claude Code";
+    return agentName(agent).displayName;
 }
 
 std::string_view symbol(AgentID agent)

@@ -212,21 +212,3 @@ TEST(ProcessRunner, ChildSeesNeitherOurPipeEndNorThePidfd)
     }
 }
 
-TEST(ProcessRunner, RepairUTF8)
-{
-    struct Case
-    {
-        std::string in;
-        std::string out;
-    } cases[] = {
-        {"plain", "plain"},
-        {"\xE2\x80\x99", "\xE2\x80\x99"},                         // ’ stays
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // overlong: two replacements
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // surrogate
-        {"\xF0\x9F\x98", "\xEF\xBF\xBD"},                         // truncated 4-byte: one
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ProcessRunner::repairUTF8(c.in), c.out);
-    }
-}
