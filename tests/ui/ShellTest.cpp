@@ -404,5 +404,24 @@ TEST_F(ShellTest, TabStaysInsideAnOpenSheet)
     }
 }
 
+TEST_F(ShellTest, AppearanceChangesRepaintWithoutRebuilding)
+{
+    DashboardView& window = open();
+    QWidget* page = window.page();
+    const QPoint inPage(window.width() - 40, window.height() - 40);
+    EXPECT_TRUE(testing::near(testing::pixelAt(&window, &window, inPage), QColor(0xF7, 0xEE, 0xDC)));
+    EXPECT_TRUE(
+        testing::near(testing::pixelAt(&window, window.sidebar(), QPoint(5, 300)), QColor(0xF0, 0xE5, 0xCF)));
+    {
+        testing::ScopedAppearance dark(AppearanceMode::dark);
+        testing::settle();
+        EXPECT_TRUE(testing::near(testing::pixelAt(&window, &window, inPage), QColor(0x1C, 0x19, 0x16)));
+        EXPECT_TRUE(testing::near(testing::pixelAt(&window, window.sidebar(), QPoint(5, 300)),
+                                  QColor(0x21, 0x1D, 0x19)));
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x1C, 0x19, 0x16));
+    }
+    EXPECT_EQ(window.page(), page);
+}
+
 } // namespace
 } // namespace tarnwell::ui
