@@ -18,6 +18,12 @@ std::vector<Scene>& registry()
     return list;
 }
 
+std::vector<Artifact>& artifactRegistry()
+{
+    static std::vector<Artifact> list;
+    return list;
+}
+
 } // namespace
 
 void addScene(Scene scene)
@@ -28,6 +34,16 @@ void addScene(Scene scene)
 const std::vector<Scene>& scenes()
 {
     return registry();
+}
+
+void addArtifact(Artifact artifact)
+{
+    artifactRegistry().push_back(std::move(artifact));
+}
+
+const std::vector<Artifact>& artifacts()
+{
+    return artifactRegistry();
 }
 
 ui::DashboardView* Stage::shell(uimodel::DashboardSection section, const uimodel::DashboardModel& model)

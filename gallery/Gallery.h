@@ -61,6 +61,17 @@ struct Scene
 void addScene(Scene scene);
 [[nodiscard]] const std::vector<Scene>& scenes();
 
+// A file written beside the pictures, such as an exported document: its file name and what
+// writes it to the full path given (false when it could not).
+struct Artifact
+{
+    std::string name;
+    std::function<bool(const QString& path)> write;
+};
+
+void addArtifact(Artifact artifact);
+[[nodiscard]] const std::vector<Artifact>& artifacts();
+
 // "attention", "paused", "onBreak", ... as scene-name words: "attention", "strike", "break",
 // "overtime", "offshift", "limit", "breakdue", "working".
 [[nodiscard]] std::string kindName(uimodel::StatusKind kind);

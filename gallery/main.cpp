@@ -74,7 +74,7 @@ bool render(const tarnwell::gallery::Scene& scene, const tarnwell::gallery::Size
     return image.save(path);
 }
 
-void writeIndex(const QString& folder, const std::vector<Rendered>& rendered)
+void writeIndex(const QString& folder, const std::vector<Rendered>& rendered, const QStringList& files)
 {
     QFile file(folder + QStringLiteral("/index.html"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -97,6 +97,13 @@ void writeIndex(const QString& folder, const std::vector<Rendered>& rendered)
                 << image << "</figcaption></figure></td>";
         }
         out << "</tr></table>\n";
+    }
+    if (!files.isEmpty()) {
+        out << "<h2>Files</h2>\n<ul>";
+        for (const QString& name : files) {
+            out << "<li><a href=\"" << name << "\">" << name.toHtmlEscaped() << "</a></li>";
+        }
+        out << "</ul>\n";
     }
 }
 
@@ -141,7 +148,20 @@ int main(int argc, char** argv)
             rendered.push_back(entry);
         }
     }
-    writeIndex(folder, rendered);
-    std::printf("tarnwell-gallery: %zu pictures in %s/index.html\n", rendered.size() * 2, qPrintable(folder));
+    QStringList files;
+    for (const auto& artifact : tarnwell::gallery::artifacts()) {
+        const QString name = QString::fromStdString(artifact.name);
+        if (!filter.isEmpty() && !name.contains(filter)) {
+            continue;
+        }
+        if (!artifact.write(folder + QLatin1Char('/') + name)) {
+            std::fprintf(stderr, "tarnwell-gallery: could not write %s\n", qPrintable(name));
+            ++failures;
+        }
+        files << name;
+    }
+    writeIndex(folder, rendered, files);
+    std::printf("tarnwell-gallery: %zu pictures and %lld files in %s/index.html\n", rendered.size() * 2,
+                static_cast<long long>(files.size()), qPrintable(folder));
     return failures == 0 ? 0 : 1;
 }
