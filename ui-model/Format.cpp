@@ -59,12 +59,20 @@ std::optional<std::int64_t> integerPiece(std::string_view piece)
 std::string timeOfDay(double moment, const LocaleInfo& locale, const core::Calendar& calendar)
 {
     const core::LocalDateTime fields = calendar.localFields(moment);
+    const int hour = locale.uses24HourClock ? fields.hour : (fields.hour % 12 == 0 ? 12 : fields.hour % 12);
+    const int hourDigits = locale.hourDigits.value_or(locale.uses24HourClock ? 2 : 1);
+    const std::string digits =
+        (hourDigits >= 2 ? twoDigits(hour) : decimal(hour)) + locale.timeSeparator + twoDigits(fields.minute);
     if (locale.uses24HourClock) {
-        return twoDigits(fields.hour) + ":" + twoDigits(fields.minute);
+        return locale.timePrefix + digits + locale.timeSuffix;
     }
-    const int hour = fields.hour % 12 == 0 ? 12 : fields.hour % 12;
-    return decimal(hour) + ":" + twoDigits(fields.minute) + " " +
-           (fields.hour < 12 ? locale.amSymbol : locale.pmSymbol);
+    const std::string& word = fields.hour < 12 ? locale.amSymbol : locale.pmSymbol;
+    if (word.empty()) {
+        return locale.timePrefix + digits + locale.timeSuffix;
+    }
+    const std::string time = locale.amPmPlace == AmPmPlace::beforeTime ? word + locale.amPmSpacing + digits
+                                                                       : digits + locale.amPmSpacing + word;
+    return locale.timePrefix + time + locale.timeSuffix;
 }
 
 std::string timestamp(double seconds, const LocaleInfo& locale, const core::Calendar& calendar)

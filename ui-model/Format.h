@@ -13,8 +13,8 @@
 
 namespace tarnwell::uimodel::Format {
 
-// The time of day of a moment in the calendar's zone: the locale's 12-hour form ("9:05 AM", hour
-// without a leading zero) or its 24-hour form ("09:05").
+// The time of day of a moment in the calendar's zone, as the locale writes a short time: "9:05 AM",
+// "09:05", "9.05", "오전 9:05".
 [[nodiscard]] std::string timeOfDay(double moment, const LocaleInfo& locale, const core::Calendar& calendar);
 
 // A date and time for lists ("Dec 15, 9:05 AM", or "15 Dec, 09:05" where the day comes first);

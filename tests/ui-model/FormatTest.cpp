@@ -133,6 +133,72 @@ TEST_F(FormatTest, TimeOfScheduleTextOrTheTextUnchanged)
     }
 }
 
+TEST_F(FormatTest, TimesFollowTheLocalesOwnPattern)
+{
+    const auto locale = [](bool hours24, std::optional<int> digits, std::string separator, std::string am,
+                           std::string pm, AmPmPlace place, std::string spacing, std::string suffix = "") {
+        LocaleInfo info = LocaleInfo::enUS();
+        info.uses24HourClock = hours24;
+        info.hourDigits = digits;
+        info.timeSeparator = std::move(separator);
+        info.amSymbol = std::move(am);
+        info.pmSymbol = std::move(pm);
+        info.amPmPlace = place;
+        info.amPmSpacing = std::move(spacing);
+        info.timeSuffix = std::move(suffix);
+        return info;
+    };
+    constexpr auto after = AmPmPlace::afterTime;
+    constexpr auto before = AmPmPlace::beforeTime;
+    const struct
+    {
+        const char* pattern;
+        LocaleInfo locale;
+        const char* times[4]; // 09:05, 00:00, 12:30, 21:05
+    } cases[] = {
+        {"h:mm AP", LocaleInfo::enUS(), {"9:05 AM", "12:00 AM", "12:30 PM", "9:05 PM"}},
+        {"HH:mm", locale(true, 2, ":", "AM", "PM", after, " "), {"09:05", "00:00", "12:30", "21:05"}},
+        {"H:mm", locale(true, 1, ":", "AM", "PM", after, " "), {"9:05", "0:00", "12:30", "21:05"}},
+        {"H.mm", locale(true, 1, ".", "ap.", "ip.", after, " "), {"9.05", "0.00", "12.30", "21.05"}},
+        {"HH.mm", locale(true, 2, ".", "AM", "PM", after, " "), {"09.05", "00.00", "12.30", "21.05"}},
+        {"hh:mm AP",
+         locale(false, 2, ":", "AM", "PM", after, " "),
+         {"09:05 AM", "12:00 AM", "12:30 PM", "09:05 PM"}},
+        {"AP h:mm",
+         locale(false, 1, ":", "오전", "오후", before, " "),
+         {"오전 9:05", "오전 12:00", "오후 12:30", "오후 9:05"}},
+        {"APh:mm",
+         locale(false, 1, ":", "上午", "下午", before, ""),
+         {"上午9:05", "上午12:00", "下午12:30", "下午9:05"}},
+        {"h:mm AP (dotted)",
+         locale(false, 1, ":", "A. M.", "P. M.", after, " "),
+         {"9:05 A. M.", "12:00 A. M.", "12:30 P. M.", "9:05 P. M."}},
+        {"H:mm 'ч'.",
+         locale(true, 1, ":", "AM", "PM", after, " ", " ч."),
+         {"9:05 ч.", "0:00 ч.", "12:30 ч.", "21:05 ч."}},
+        {"h:mm without words", locale(false, 1, ":", "", "", after, " "), {"9:05", "12:00", "12:30", "9:05"}},
+        // Only the clock is set: the usual digits of that clock.
+        {"24-hour, digits unset",
+         locale(true, std::nullopt, ":", "AM", "PM", after, " "),
+         {"09:05", "00:00", "12:30", "21:05"}},
+    };
+    const char* texts[4] = {"09:05", "00:00", "12:30", "21:05"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(Format::time(texts[i], c.locale, calendar), c.times[i]);
+        }
+    }
+
+    // The day words and names go around the locale's time unchanged.
+    const LocaleInfo korean = cases[6].locale;
+    const double now = at(2026, 6, 1, 8, 0);
+    EXPECT_EQ(Format::clock(at(2026, 6, 2, 21, 5), now, korean, calendar), "tomorrow 오후 9:05");
+    EXPECT_EQ(Format::when(at(2026, 6, 1, 9, 5), now, korean, calendar), "at 오전 9:05");
+    EXPECT_EQ(Format::relativeDateTime(at(2026, 6, 1, 9, 5), now, cases[3].locale, calendar),
+              "Today at 9.05");
+}
+
 TEST_F(FormatTest, TimestampUsesTheGivenCalendarZone)
 {
     // 15 December 2026 14:05 UTC is 9:05 AM in New York.
