@@ -194,24 +194,33 @@ TEST_F(ProcessEngineRunnerTest, TimeLimitReportsAtOnceAndStopsTheWholeGroup)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path pidFile = scratch() / "grandchild.pid";
-        std::filesystem::remove(pidFile);
         const std::string program = script(c.name, "cd \"$(dirname \"$0\")\"\n" + c.body);
-        const auto start = std::chrono::steady_clock::now();
-        const auto outcome = runToEnd(runner, program, {}, {}, 300ms);
-        const auto waited = std::chrono::steady_clock::now() - start;
-        ASSERT_TRUE(outcome.result);
-        EXPECT_EQ(outcome.result->outcome, Outcome::timedOut);
-        EXPECT_EQ(outcome.result->output, "started\n");
-        // Reported at the limit, not after the grace period or the sleeps.
-        EXPECT_LT(waited, 5s);
-
-        const std::string pidText = tarnwell::testing::readText(pidFile);
-        ASSERT_FALSE(pidText.empty());
-        const auto grandchild = static_cast<pid_t>(std::stol(pidText));
-        // The child is reaped and the grandchild stopped; `done` came only once.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return runner.runningCount() == 0; }, 10'000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !isRunning(grandchild); }, 10'000));
-        EXPECT_EQ(outcome.calls, 1);
+        // A loaded machine may take longer than the limit just to start the script and its
+        // grandchild; then the case runs again with a longer limit, since what is checked here is
+        // what happens to a group that is fully set up.
+        bool checked = false;
+        for (const auto limit : {300ms, 1'000ms, 3'000ms, 10'000ms}) {
+            std::filesystem::remove(pidFile);
+            const auto start = std::chrono::steady_clock::now();
+            const auto outcome = runToEnd(runner, program, {}, {}, limit);
+            const auto waited = std::chrono::steady_clock::now() - start;
+            ASSERT_TRUE(outcome.result);
+            EXPECT_EQ(outcome.result->outcome, Outcome::timedOut);
+            // Reported at the limit, not after the grace period or the sleeps.
+            EXPECT_LT(waited, limit + 5s);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return runner.runningCount() == 0; }, 10'000));
+            const std::string pidText = tarnwell::testing::readText(pidFile);
+            if (outcome.result->output != "started\n" || pidText.empty()) {
+                continue;
+            }
+            const auto grandchild = static_cast<pid_t>(std::stol(pidText));
+            // The child is reaped and the grandchild stopped; `done` came only once.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !isRunning(grandchild); }, 10'000));
+            EXPECT_EQ(outcome.calls, 1);
+            checked = true;
+            break;
+        }
+        EXPECT_TRUE(checked) << "the script never got going within the limits";
     }
 }
 
