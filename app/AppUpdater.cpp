@@ -32,19 +32,30 @@ uimodel::UpdateInfo AppUpdater::info(const std::string& appVersion) const
     info.automaticDownloads = m_automaticDownloads;
     info.pendingVersion = m_pendingVersion;
     info.lastChecked = m_lastChecked;
-    if (auto base = m_installation.info(releaseNotesKey)) {
-        QUrl url(QString::fromStdString(*base), QUrl::StrictMode);
-        if (url.isValid() && !url.scheme().isEmpty()) {
-            QString path = url.path();
-            if (!path.endsWith(QLatin1Char('/'))) {
-                path += QLatin1Char('/');
-            }
-            url.setPath(path + QStringLiteral("Tarnwell-") + QString::fromStdString(appVersion) +
-                        QStringLiteral(".html"));
-            info.releaseNotes = url.toString().toStdString();
-        }
-    }
+    info.releaseNotes = releaseNotesURL(m_installation.info(releaseNotesKey), appVersion);
     return info;
+}
+
+std::optional<std::string> AppUpdater::releaseNotesURL(const std::optional<std::string>& base,
+                                                       const std::string& version)
+{
+    if (!base) {
+        return std::nullopt;
+    }
+    QUrl url(QString::fromStdString(*base), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        return std::nullopt;
+    }
+    // Work on the encoded path, so an escaped "/" in the base stays escaped, and encode the new
+    // component whole, so a "/" or a space in the version cannot add components.
+    QString path = url.path(QUrl::FullyEncoded);
+    if (!path.endsWith(QLatin1Char('/'))) {
+        path += QLatin1Char('/');
+    }
+    const QString page = QStringLiteral("Tarnwell-") + QString::fromStdString(version) + QStringLiteral(".html");
+    path += QString::fromLatin1(QUrl::toPercentEncoding(page));
+    url.setPath(path, QUrl::TolerantMode);
+    return url.toString(QUrl::FullyEncoded).toStdString();
 }
 
 void AppUpdater::checkForUpdates()

@@ -81,6 +81,12 @@ public:
     // that entry is a URL. updatedFrom is left absent for the store to fill in.
     [[nodiscard]] uimodel::UpdateInfo info(const std::string& appVersion) const;
 
+    // The release-notes page of `version`: `base` (an absolute URL) with one more path component,
+    // "Tarnwell-" + version + ".html", percent-encoded as one component. Absent when `base` is
+    // absent or not an absolute URL. The update window's "What’s New" uses it for the new version.
+    [[nodiscard]] static std::optional<std::string> releaseNotesURL(const std::optional<std::string>& base,
+                                                                    const std::string& version);
+
     // A check the user asked for; does nothing unless updating is on.
     void checkForUpdates();
     // Turning checks off turns downloads off too.

@@ -1,0 +1,237 @@
+#include "app/UpdateInstaller.h"
+
+#include "app/UpdateMessages.h"
+#include "core/FileUtil.h"
+#include "core/JSONValue.h"
+
+#include <QDebug>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace tarnwell::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Unpacking a release takes seconds; a stuck `tar` is stopped after this.
+constexpr int unpackTimeLimitMs = 5 * 60 * 1000;
+
+bool isExecutableFile(const fs::path& path)
+{
+    struct stat status{};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & S_IXUSR) != 0;
+}
+
+bool isLeftoverName(const std::string& name, std::string_view prefix)
+{
+    if (name.size() != prefix.size() + 8 || name.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void removeTree(const fs::path& path)
+{
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
+} // namespace
+
+UpdateInstaller::UpdateInstaller(fs::path liveFolder) : m_live(std::move(liveFolder)) {}
+
+UpdateInstaller::~UpdateInstaller()
+{
+    discard();
+}
+
+std::optional<std::string> UpdateInstaller::checkWritable() const
+{
+    const fs::path parent = m_live.parent_path();
+    const auto probe = core::FileUtil::createUniqueDirectory(parent, stagingPrefix);
+    if (!probe) {
+        return UpdateMessages::folderNotWritable(parent.string());
+    }
+    ::rmdir(probe->c_str());
+    return std::nullopt;
+}
+
+bool UpdateInstaller::staging() const
+{
+    return m_tar != nullptr;
+}
+
+std::optional<std::string> UpdateInstaller::stage(const std::string& archive, const std::string& version,
+                                                  std::function<void(std::optional<std::string>)> done)
+{
+    discard();
+    const fs::path parent = m_live.parent_path();
+    auto root = core::FileUtil::createUniqueDirectory(parent, stagingPrefix);
+    if (!root) {
+        return UpdateMessages::folderNotWritable(parent.string());
+    }
+    m_stagingRoot = std::move(*root);
+    m_done = std::move(done);
+
+    const QString tar = QStandardPaths::findExecutable(QStringLiteral("tar"));
+    m_tar = std::make_unique<QProcess>();
+    QProcess* process = m_tar.get();
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process, [this, version](int exitCode, QProcess::ExitStatus status) {
+        finishUnpack(status == QProcess::NormalExit && exitCode == 0, version);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [this, version](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            finishUnpack(false, version);
+        }
+    });
+    QTimer::singleShot(unpackTimeLimitMs, process, [process] { process->kill(); });
+    // The archive is an argument of -f and the folder of -C, so neither can be read as an option;
+    // ownership comes from the user running the update, never from the archive.
+    process->start(tar.isEmpty() ? QStringLiteral("tar") : tar,
+                   {QStringLiteral("-xzf"), QString::fromStdString(archive), QStringLiteral("-C"),
+                    QString::fromStdString(m_stagingRoot.string()), QStringLiteral("--no-same-owner")});
+    return std::nullopt;
+}
+
+void UpdateInstaller::finishUnpack(bool succeeded, const std::string& version)
+{
+    if (!m_tar) {
+        return;
+    }
+    // The process cannot be deleted inside its own signal.
+    m_tar.release()->deleteLater();
+    std::optional<std::string> reason;
+    if (!succeeded) {
+        reason = std::string(UpdateMessages::unpackFailed);
+    } else {
+        reason = checkPackage(m_stagingRoot / "Tarnwell", version);
+    }
+    if (reason) {
+        qWarning("Tarnwell update: %s", reason->c_str());
+        removeStaging();
+    } else {
+        m_stagedVersion = version;
+    }
+    if (auto done = std::exchange(m_done, {})) {
+        done(reason);
+    }
+}
+
+void UpdateInstaller::discard()
+{
+    m_done = {};
+    if (m_tar) {
+        QProcess* process = m_tar.release();
+        process->disconnect();
+        process->kill();
+        process->waitForFinished(5000);
+        process->deleteLater();
+    }
+    removeStaging();
+}
+
+void UpdateInstaller::removeStaging()
+{
+    if (!m_stagingRoot.empty()) {
+        removeTree(m_stagingRoot);
+        m_stagingRoot.clear();
+    }
+    m_stagedVersion.reset();
+}
+
+std::optional<std::string> UpdateInstaller::checkPackage(const fs::path& app, const std::string& version)
+{
+    const fs::path contents = app / "Contents";
+    struct stat status{};
+    const fs::path info = contents / "Info.json";
+    if (::lstat(info.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        !isExecutableFile(contents / "bin" / "tarnwell-app") || !isExecutableFile(contents / "Helpers" / "tarnwell")) {
+        return std::string(UpdateMessages::incompletePackage);
+    }
+    const auto bytes = core::FileUtil::readWholeFile(info);
+    if (!bytes) {
+        return std::string(UpdateMessages::incompletePackage);
+    }
+    std::string found;
+    try {
+        const core::JSONValue value = core::JSON::parse(*bytes);
+        if (const core::JSONObject* object = value.objectValue()) {
+            if (const core::JSONValue* entry = object->get("CFBundleShortVersionString")) {
+                if (const std::string* text = entry->stringValue()) {
+                    found = *text;
+                }
+            }
+        }
+    } catch (const core::JSONParseError&) {
+        return std::string(UpdateMessages::incompletePackage);
+    }
+    if (found != version) {
+        return UpdateMessages::wrongVersion(found.empty() ? "(none)" : found, version);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> UpdateInstaller::install()
+{
+    if (!m_stagedVersion) {
+        return std::string(UpdateMessages::incompletePackage);
+    }
+    const fs::path parent = m_live.parent_path();
+    const fs::path staged = m_stagingRoot / "Tarnwell";
+    // An empty folder with a fresh name: renaming the live folder onto it replaces it, so the old
+    // copy's name is unique without a window in which another could take it.
+    const auto old = core::FileUtil::createUniqueDirectory(parent, oldPrefix);
+    if (!old) {
+        return UpdateMessages::folderNotWritable(parent.string());
+    }
+    if (::rename(m_live.c_str(), old->c_str()) != 0) {
+        ::rmdir(old->c_str());
+        return UpdateMessages::cannotReplace(parent.string());
+    }
+    if (::rename(staged.c_str(), m_live.c_str()) != 0) {
+        const int error = errno;
+        if (::rename(old->c_str(), m_live.c_str()) != 0) {
+            qWarning("Tarnwell update: the previous copy could not be put back and is at %s", old->c_str());
+        }
+        qWarning("Tarnwell update: the new copy could not be put in place: %s",
+                 std::generic_category().message(error).c_str());
+        removeStaging();
+        return UpdateMessages::cannotReplace(parent.string());
+    }
+    removeTree(*old);
+    removeStaging();
+    return std::nullopt;
+}
+
+void UpdateInstaller::removeLeftovers() const
+{
+    std::error_code error;
+    const fs::path parent = m_live.parent_path();
+    for (fs::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
+        const fs::path path = it->path();
+        const std::string name = path.filename().string();
+        if (path != m_live && (isLeftoverName(name, stagingPrefix) || isLeftoverName(name, oldPrefix))) {
+            removeTree(path);
+        }
+    }
+}
+
+} // namespace tarnwell::app

@@ -1,0 +1,79 @@
+#pragma once
+// Puts a verified update archive in place of the installed Tarnwell folder, in two steps. Staging,
+// right after the download checked out: the archive is unpacked with `tar` (no shell) into a
+// hidden folder beside the live one, `.Tarnwell-update-XXXXXXXX`, on the same file system, and the
+// unpacked copy must hold Contents/Info.json with the announced version and both executables.
+// Installing, when the application quits: the live folder is renamed aside to
+// `.Tarnwell-old-XXXXXXXX`, the staged copy renamed into its place and the old one deleted; when
+// the second rename fails, the old folder is renamed back, so a working copy is always there.
+//
+// Archives are laid out as the release artefact: a top-level `Tarnwell/` holding `Contents/`.
+// Main thread only (staging runs `tar` as an asynchronous child process).
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QProcess;
+
+namespace tarnwell::app {
+
+class UpdateInstaller
+{
+public:
+    // Replaces `liveFolder`, the installed `Tarnwell` folder (resolved).
+    explicit UpdateInstaller(std::filesystem::path liveFolder);
+    UpdateInstaller(const UpdateInstaller&) = delete;
+    UpdateInstaller& operator=(const UpdateInstaller&) = delete;
+    // Stops a running unpack and removes whatever is staged.
+    ~UpdateInstaller();
+
+    [[nodiscard]] const std::filesystem::path& liveFolder() const { return m_live; }
+
+    // Absent when a folder can be created beside the live one; else the reason.
+    [[nodiscard]] std::optional<std::string> checkWritable() const;
+
+    // Unpacks `archive`, whose signature has been checked, and checks the copy holds `version`.
+    // Replaces what was staged before. Returns the reason when the unpack could not even begin (no
+    // folder could be created beside the live one); `done` does not run then. Otherwise `done`
+    // runs later on the main thread with no value on success or the reason of the failure
+    // (nothing is left staged then); it does not run when discard() or the destructor stops the
+    // unpack.
+    [[nodiscard]] std::optional<std::string> stage(const std::string& archive, const std::string& version,
+               std::function<void(std::optional<std::string>)> done);
+    [[nodiscard]] bool staging() const;
+    // The version staged and ready to install.
+    [[nodiscard]] const std::optional<std::string>& stagedVersion() const { return m_stagedVersion; }
+    // Stops an unpack and removes the staged copy.
+    void discard();
+
+    // Replaces the live folder with the staged copy. Absent on success; else the reason, and the
+    // live folder is the one it was.
+    [[nodiscard]] std::optional<std::string> install();
+
+    // Removes what an earlier run left beside the live folder (a staged copy never installed, an old
+    // copy not deleted). Never touches the live folder itself.
+    void removeLeftovers() const;
+
+    // Absent when `app` (a `Tarnwell` folder) holds Contents/Info.json naming `version` and the two
+    // executables as executable regular files; else the reason.
+    [[nodiscard]] static std::optional<std::string> checkPackage(const std::filesystem::path& app,
+                                                                 const std::string& version);
+
+    static constexpr const char* stagingPrefix = ".Tarnwell-update-";
+    static constexpr const char* oldPrefix = ".Tarnwell-old-";
+
+private:
+    void finishUnpack(bool succeeded, const std::string& version);
+    void removeStaging();
+
+    std::filesystem::path m_live;
+    std::unique_ptr<QProcess> m_tar;
+    std::filesystem::path m_stagingRoot;
+    std::optional<std::string> m_stagedVersion;
+    std::function<void(std::optional<std::string>)> m_done;
+};
+
+} // namespace tarnwell::app
