@@ -52,7 +52,8 @@ std::optional<std::string> AppUpdater::releaseNotesURL(const std::optional<std::
     if (!path.endsWith(QLatin1Char('/'))) {
         path += QLatin1Char('/');
     }
-    const QString page = QStringLiteral("Tarnwell-") + QString::fromStdString(version) + QStringLiteral(".html");
+    const QString page =
+        QStringLiteral("Tarnwell-") + QString::fromStdString(version) + QStringLiteral(".html");
     path += QString::fromLatin1(QUrl::toPercentEncoding(page));
     url.setPath(path, QUrl::TolerantMode);
     return url.toString(QUrl::FullyEncoded).toStdString();

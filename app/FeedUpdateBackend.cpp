@@ -17,13 +17,11 @@
 #include <QNetworkRequest>
 #include <QSettings>
 #include <QStandardPaths>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace tarnwell::app {
 
@@ -57,18 +55,19 @@ std::optional<bool> readSwitch(const QSettings& settings, const char* key)
 FeedUpdateBackend::Options FeedUpdateBackend::defaultOptions()
 {
     Options options;
-    options.preferencesFile =
-        (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tarnwell-app/preferences.ini"))
-            .toStdString();
-    options.cacheFolder =
-        (QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/tarnwell-app/updates"))
-            .toStdString();
+    options.preferencesFile = (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                               QStringLiteral("/tarnwell-app/preferences.ini"))
+                                  .toStdString();
+    options.cacheFolder = (QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                           QStringLiteral("/tarnwell-app/updates"))
+                              .toStdString();
     return options;
 }
 
 FeedUpdateBackend::FeedUpdateBackend(Services services, Options options, QObject* parent)
     : QObject(parent), m_services(services), m_options(std::move(options)),
-      m_settings(std::make_unique<QSettings>(QString::fromStdString(m_options.preferencesFile), QSettings::IniFormat)),
+      m_settings(std::make_unique<QSettings>(QString::fromStdString(m_options.preferencesFile),
+                                             QSettings::IniFormat)),
       m_network(new QNetworkAccessManager(this))
 {
     loadPreferences();
@@ -100,7 +99,8 @@ void FeedUpdateBackend::writePreference(const char* key, const QString& value)
     m_settings->setValue(QLatin1String(key), value);
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {
-        qWarning("Tarnwell update: the preference file %s could not be written", m_options.preferencesFile.c_str());
+        qWarning("Tarnwell update: the preference file %s could not be written",
+                 m_options.preferencesFile.c_str());
     }
 }
 
@@ -258,11 +258,13 @@ bool FeedUpdateBackend::addressAllowed(const QUrl& url) const
     return false;
 }
 
-void FeedUpdateBackend::transfer(const QUrl& url, qint64 limit, std::string_view tooLarge, Sink sink, Finished finished)
+void FeedUpdateBackend::transfer(const QUrl& url, qint64 limit, std::string_view tooLarge, Sink sink,
+                                 Finished finished)
 {
     QNetworkRequest request(url);
     // Each redirect is checked like the first address: https only.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(transferTimeoutMs);
     QNetworkReply* reply = m_network->get(request);
     m_replies.append(QPointer<QNetworkReply>(reply));
@@ -302,8 +304,9 @@ void FeedUpdateBackend::transfer(const QUrl& url, qint64 limit, std::string_view
         if (!*failure) {
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (reply->error() != QNetworkReply::NoError || status.toInt() != 200) {
-                *failure = status.isValid() && status.toInt() != 200 ? UpdateMessages::serverStatus(status.toInt())
-                                                                     : std::string(UpdateMessages::unreachable);
+                *failure = status.isValid() && status.toInt() != 200
+                               ? UpdateMessages::serverStatus(status.toInt())
+                               : std::string(UpdateMessages::unreachable);
             } else {
                 take();
             }
@@ -321,7 +324,8 @@ void FeedUpdateBackend::beginCheck(Origin origin)
         return;
     }
     m_origin = origin;
-    m_key = UpdateKey::fromBase64(m_services.installation.info(AppUpdater::publicKeyKey).value_or(std::string()));
+    m_key =
+        UpdateKey::fromBase64(m_services.installation.info(AppUpdater::publicKeyKey).value_or(std::string()));
     if (!m_key) {
         checkFailed(std::string(UpdateMessages::badKey));
         return;
@@ -371,7 +375,8 @@ void FeedUpdateBackend::feedFetched()
         return;
     }
     const std::string_view feedBytes(m_feedBytes.constData(), static_cast<std::size_t>(m_feedBytes.size()));
-    const std::string_view signature(m_signatureBytes.constData(), static_cast<std::size_t>(m_signatureBytes.size()));
+    const std::string_view signature(m_signatureBytes.constData(),
+                                     static_cast<std::size_t>(m_signatureBytes.size()));
     // Nothing of the feed is read before its signature verified.
     if (!m_key->verifies(feedBytes, signature)) {
         checkFailed(std::string(UpdateMessages::badSignature));
@@ -453,7 +458,8 @@ void FeedUpdateBackend::showUpdateWindow()
         return;
     }
     const std::string version = m_found->version;
-    const auto notes = AppUpdater::releaseNotesURL(m_services.installation.info(AppUpdater::releaseNotesKey), version);
+    const auto notes =
+        AppUpdater::releaseNotesURL(m_services.installation.info(AppUpdater::releaseNotesKey), version);
     Prompter::Alert alert;
     alert.message = UpdateMessages::available(version);
     alert.informative = UpdateMessages::installsWhenQuitting(currentVersion());
@@ -529,8 +535,9 @@ void FeedUpdateBackend::prepare(bool reportFailures, std::function<void(bool)> t
     transfer(
         url, found.length, UpdateMessages::longerThanAnnounced,
         [this, folder](const QByteArray& chunk) -> std::optional<std::string> {
-            if (!core::FileUtil::writeAll(m_downloadFile.get(),
-                                          std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())))) {
+            if (!core::FileUtil::writeAll(
+                    m_downloadFile.get(),
+                    std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())))) {
                 return UpdateMessages::cannotSave(folder.string());
             }
             return std::nullopt;
@@ -551,13 +558,14 @@ void FeedUpdateBackend::downloadFinished(std::optional<std::string> failure)
         return;
     }
     setPhase(Phase::unpacking);
-    auto refused = m_installer->stage(m_downloadPath, m_found->version, [this](std::optional<std::string> reason) {
-        if (reason) {
-            prepareFailed(*reason);
-        } else {
-            prepared();
-        }
-    });
+    auto refused =
+        m_installer->stage(m_downloadPath, m_found->version, [this](std::optional<std::string> reason) {
+            if (reason) {
+                prepareFailed(*reason);
+            } else {
+                prepared();
+            }
+        });
     if (refused) {
         prepareFailed(*refused);
     }

@@ -25,7 +25,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -55,8 +54,8 @@ public:
         const Installation& installation;
         Prompter& prompter;
         FocusQuery& focus;
-        UrlOpener& opener; // "What’s New"
-        Scene& scene;      // "Install and Relaunch" quits through it
+        UrlOpener& opener;            // "What’s New"
+        Scene& scene;                 // "Install and Relaunch" quits through it
         const Clock* clock = nullptr; // the system's time when null
     };
 

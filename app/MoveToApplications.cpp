@@ -8,19 +8,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace tarnwell::app {
@@ -97,7 +95,9 @@ std::optional<std::string> copyContents(const std::string& from, const std::stri
     for (const std::string& name : names) {
         const std::string source = from + "/" + name;
         const std::string target = to + "/" + name;
-        struct stat status{};
+        struct stat status
+        {
+        };
         if (::lstat(source.c_str(), &status) != 0) {
             return describe("Tarnwell couldn’t read", source, errno);
         }
@@ -118,7 +118,8 @@ std::optional<std::string> copyContents(const std::string& from, const std::stri
             if (length < 0 || static_cast<std::size_t>(length) >= buffer.size()) {
                 return describe("Tarnwell couldn’t read", source, length < 0 ? errno : ENAMETOOLONG);
             }
-            if (::symlink(std::string(buffer.data(), static_cast<std::size_t>(length)).c_str(), target.c_str()) != 0) {
+            if (::symlink(std::string(buffer.data(), static_cast<std::size_t>(length)).c_str(),
+                          target.c_str()) != 0) {
                 return describe("Tarnwell couldn’t create", target, errno);
             }
         } else if (S_ISREG(status.st_mode)) {
@@ -126,7 +127,8 @@ std::optional<std::string> copyContents(const std::string& from, const std::stri
             if (!input) {
                 return describe("Tarnwell couldn’t read", source, errno);
             }
-            core::FileDescriptor output(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            core::FileDescriptor output(
+                ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
             if (!output) {
                 return describe("Tarnwell couldn’t create", target, errno);
             }
@@ -142,8 +144,8 @@ std::optional<std::string> copyContents(const std::string& from, const std::stri
                 if (count == 0) {
                     break;
                 }
-                if (!core::FileUtil::writeAll(output.get(),
-                                              std::string_view(buffer.data(), static_cast<std::size_t>(count)))) {
+                if (!core::FileUtil::writeAll(
+                        output.get(), std::string_view(buffer.data(), static_cast<std::size_t>(count)))) {
                     return describe("Tarnwell couldn’t write", target, errno);
                 }
             }
@@ -167,8 +169,8 @@ void removeTree(const std::string& path)
 
 MoveToApplications::MoveToApplications(const Installation& installation, uimodel::Preferences& preferences,
                                        Prompter& prompter, Trash& trash, Scene& scene, qint64 pid)
-    : m_installation(installation), m_preferences(preferences), m_prompter(prompter), m_trash(trash), m_scene(scene),
-      m_pid(pid != 0 ? pid : QCoreApplication::applicationPid())
+    : m_installation(installation), m_preferences(preferences), m_prompter(prompter), m_trash(trash),
+      m_scene(scene), m_pid(pid != 0 ? pid : QCoreApplication::applicationPid())
 {
 }
 
@@ -197,11 +199,15 @@ MoveContext MoveToApplications::currentContext() const
     context.installedApp = m_installation.isInstalledApp();
     context.folder = resolved(m_installation.bundlePath());
     context.home = resolved(QDir::homePath().toStdString());
-    context.downloads = resolved(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString());
-    context.desktop = resolved(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString());
+    context.downloads =
+        resolved(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString());
+    context.desktop =
+        resolved(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString());
     context.tarnwellHomeSet = qEnvironmentVariableIsSet("TARNWELL_HOME");
     context.skip = m_preferences.boolean(skipKey).value_or(false);
-    struct statvfs fileSystem{};
+    struct statvfs fileSystem
+    {
+    };
     context.readOnlyMount =
         ::statvfs(context.folder.c_str(), &fileSystem) == 0 && (fileSystem.f_flag & ST_RDONLY) != 0;
     return context;
@@ -261,7 +267,9 @@ std::optional<std::string> MoveToApplications::move(const MoveContext& context, 
         removeTree(copied);
         return failure;
     }
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::stat(context.folder.c_str(), &status) == 0) {
         ::chmod(copied.c_str(), status.st_mode & 07777);
     }

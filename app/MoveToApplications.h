@@ -9,7 +9,6 @@
 #include "app/Platform.h"
 
 #include <QtGlobal>
-
 #include <optional>
 #include <string>
 
@@ -20,10 +19,10 @@ class Prompter;
 // What the decision reads, gathered once: every path resolved (symbolic links followed).
 struct MoveContext
 {
-    std::string folder;    // P: the application folder
-    std::string home;      // H
-    std::string downloads; // the XDG Downloads folder; empty when unknown
-    std::string desktop;   // the XDG Desktop folder; empty when unknown
+    std::string folder;           // P: the application folder
+    std::string home;             // H
+    std::string downloads;        // the XDG Downloads folder; empty when unknown
+    std::string desktop;          // the XDG Desktop folder; empty when unknown
     bool tarnwellHomeSet = false; // TARNWELL_HOME is in the environment, even empty
     bool skip = false;            // skipMoveToApplications
     bool installedApp = false;
@@ -58,8 +57,8 @@ public:
 
     // Everything must outlive this. `pid` is the process the moved copy waits for before it
     // starts; 0 is this one (tests pass a stand-in).
-    MoveToApplications(const Installation& installation, uimodel::Preferences& preferences, Prompter& prompter,
-                       Trash& trash, Scene& scene, qint64 pid = 0);
+    MoveToApplications(const Installation& installation, uimodel::Preferences& preferences,
+                       Prompter& prompter, Trash& trash, Scene& scene, qint64 pid = 0);
 
     bool offerIfNeeded() override;
 

@@ -5,14 +5,12 @@
 #include "app/UpdateMessages.h"
 #include "core/FileDescriptor.h"
 
-#include <openssl/evp.h>
-
+#include <array>
 #include <fcntl.h>
+#include <openssl/evp.h>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
-
-#include <array>
-#include <string_view>
 
 namespace tarnwell::app {
 
@@ -25,7 +23,9 @@ public:
     explicit MappedFile(const std::string& path)
     {
         const core::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-        struct stat status{};
+        struct stat status
+        {
+        };
         if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
             return;
         }
@@ -54,7 +54,8 @@ public:
     [[nodiscard]] bool mapped() const { return m_mapped; }
     [[nodiscard]] std::string_view bytes() const
     {
-        return m_address == nullptr ? std::string_view() : std::string_view(static_cast<const char*>(m_address), m_size);
+        return m_address == nullptr ? std::string_view()
+                                    : std::string_view(static_cast<const char*>(m_address), m_size);
     }
 
 private:
@@ -81,7 +82,8 @@ std::string UpdateArchive::sha256(std::string_view bytes)
     return text;
 }
 
-std::optional<std::string> UpdateArchive::check(const std::string& path, const UpdateFeed& feed, const UpdateKey& key)
+std::optional<std::string> UpdateArchive::check(const std::string& path, const UpdateFeed& feed,
+                                                const UpdateKey& key)
 {
     const MappedFile file(path);
     if (!file.mapped()) {
@@ -89,8 +91,9 @@ std::optional<std::string> UpdateArchive::check(const std::string& path, const U
     }
     const std::string_view bytes = file.bytes();
     if (static_cast<std::int64_t>(bytes.size()) != feed.length) {
-        return std::string(static_cast<std::int64_t>(bytes.size()) > feed.length ? UpdateMessages::longerThanAnnounced
-                                                                                : UpdateMessages::incomplete);
+        return std::string(static_cast<std::int64_t>(bytes.size()) > feed.length
+                               ? UpdateMessages::longerThanAnnounced
+                               : UpdateMessages::incomplete);
     }
     if (sha256(bytes) != feed.sha256) {
         return std::string(UpdateMessages::checksumMismatch);

@@ -35,7 +35,8 @@ std::optional<std::vector<std::uint64_t>> UpdateFeed::versionNumbers(std::string
         const std::size_t dot = version.find('.', start);
         const std::string_view part =
             version.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (part.empty() || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        if (part.empty() ||
+            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             return std::nullopt;
         }
         std::uint64_t value = 0;
@@ -90,12 +91,13 @@ std::optional<UpdateFeed> UpdateFeed::parse(std::string_view json)
     const std::string* sha256 = text("sha256");
     const std::string* signature = text("signature");
     const core::JSONValue* length = object->get("length");
-    if (version == nullptr || url == nullptr || sha256 == nullptr || signature == nullptr || length == nullptr) {
+    if (version == nullptr || url == nullptr || sha256 == nullptr || signature == nullptr ||
+        length == nullptr) {
         return std::nullopt;
     }
     const auto lengthValue = length->intValue();
-    if (!versionNumbers(*version) || url->empty() || !lengthValue || *lengthValue < 1 || sha256->size() != 64 ||
-        !std::all_of(sha256->begin(), sha256->end(), isHexDigit)) {
+    if (!versionNumbers(*version) || url->empty() || !lengthValue || *lengthValue < 1 ||
+        sha256->size() != 64 || !std::all_of(sha256->begin(), sha256->end(), isHexDigit)) {
         return std::nullopt;
     }
     const auto signatureBytes = UpdateKey::decodeBase64(*signature);

@@ -27,8 +27,8 @@ struct UpdateFeed
 
     // The feed from its JSON text; absent unless it is an object holding the five keys with
     // their kinds: "version" a dotted version, "url" a non-empty text, "length" a whole number
-    // from 1 (the downloader refuses one above maximumLength), "sha256" 64 hex digits, "signature" base64 of 64 bytes. Other keys
-    // are ignored.
+    // from 1 (the downloader refuses one above maximumLength), "sha256" 64 hex digits, "signature" base64 of
+    // 64 bytes. Other keys are ignored.
     [[nodiscard]] static std::optional<UpdateFeed> parse(std::string_view json);
 
     // The numbers of a version made of decimal numbers joined by dots ("1.2.0"); absent for

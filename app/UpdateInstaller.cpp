@@ -8,13 +8,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace tarnwell::app {
 
@@ -27,7 +25,9 @@ constexpr int unpackTimeLimitMs = 5 * 60 * 1000;
 
 bool isExecutableFile(const fs::path& path)
 {
-    struct stat status{};
+    struct stat status
+    {
+    };
     return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & S_IXUSR) != 0;
 }
 
@@ -94,14 +94,16 @@ std::optional<std::string> UpdateInstaller::stage(const std::string& archive, co
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process, [this, version](int exitCode, QProcess::ExitStatus status) {
-        finishUnpack(status == QProcess::NormalExit && exitCode == 0, version);
-    });
-    QObject::connect(process, &QProcess::errorOccurred, process, [this, version](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            finishUnpack(false, version);
-        }
-    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [this, version](int exitCode, QProcess::ExitStatus status) {
+                         finishUnpack(status == QProcess::NormalExit && exitCode == 0, version);
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [this, version](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) {
+                             finishUnpack(false, version);
+                         }
+                     });
     QTimer::singleShot(unpackTimeLimitMs, process, [process] { process->kill(); });
     // The archive is an argument of -f and the folder of -C, so neither can be read as an option;
     // ownership comes from the user running the update, never from the archive.
@@ -125,7 +127,6 @@ void UpdateInstaller::finishUnpack(bool succeeded, const std::string& version)
         reason = checkPackage(m_stagingRoot / "Tarnwell", version);
     }
     if (reason) {
-        qWarning("Tarnwell update: %s", reason->c_str());
         removeStaging();
     } else {
         m_stagedVersion = version;
@@ -160,10 +161,13 @@ void UpdateInstaller::removeStaging()
 std::optional<std::string> UpdateInstaller::checkPackage(const fs::path& app, const std::string& version)
 {
     const fs::path contents = app / "Contents";
-    struct stat status{};
+    struct stat status
+    {
+    };
     const fs::path info = contents / "Info.json";
     if (::lstat(info.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        !isExecutableFile(contents / "bin" / "tarnwell-app") || !isExecutableFile(contents / "Helpers" / "tarnwell")) {
+        !isExecutableFile(contents / "bin" / "tarnwell-app") ||
+        !isExecutableFile(contents / "Helpers" / "tarnwell")) {
         return std::string(UpdateMessages::incompletePackage);
     }
     const auto bytes = core::FileUtil::readWholeFile(info);

@@ -42,7 +42,7 @@ public:
     // (nothing is left staged then); it does not run when discard() or the destructor stops the
     // unpack.
     [[nodiscard]] std::optional<std::string> stage(const std::string& archive, const std::string& version,
-               std::function<void(std::optional<std::string>)> done);
+                                                   std::function<void(std::optional<std::string>)> done);
     [[nodiscard]] bool staging() const;
     // The version staged and ready to install.
     [[nodiscard]] const std::optional<std::string>& stagedVersion() const { return m_stagedVersion; }

@@ -1,11 +1,9 @@
 #include "app/UpdateKey.h"
 
 #include <QByteArray>
-
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <memory>
+#include <openssl/evp.h>
 
 namespace tarnwell::app {
 
