@@ -7,6 +7,7 @@
 // and quits. "Not Now" with "Don’t ask again" ticked stores skipMoveToApplications.
 
 #include "app/Platform.h"
+#include "app/PreferenceKeys.h"
 
 #include <QtGlobal>
 #include <optional>
@@ -40,7 +41,7 @@ enum class MoveOffer
 class MoveToApplications final : public Relocator
 {
 public:
-    static constexpr const char* skipKey = "skipMoveToApplications";
+    static constexpr std::string_view skipKey = PreferenceKeys::skipMoveToApplications.name;
 
     static constexpr const char* offerMessage = "Move Tarnwell to Applications?";
     static constexpr const char* offerReadOnly =

@@ -2,53 +2,30 @@
 // switches, the release-notes address, and gentle reminders that arrive from another thread.
 #include "app/AppUpdater.h"
 
+#include "tests/app/Fakes.h"
 #include "tests/app/UpdaterTestSupport.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QThread>
-#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
 namespace tarnwell::app {
 namespace {
 
+using fakes::FakeInstallation;
+using fakes::FakeUpdateBackend;
 using updatertest::eventually;
-using updatertest::FakeInstallation;
-
-class FakeBackend final : public UpdateBackend
-{
-public:
-    int starts = 0;
-    int checks = 0;
-    Delegate* delegate = nullptr;
-    std::atomic<bool> checkable{true};
-    std::optional<double> last = 1'780'000'000.0;
-    bool checksOn = true;
-    bool downloadsOn = true;
-
-    void start(Delegate& d) override
-    {
-        ++starts;
-        delegate = &d;
-    }
-    [[nodiscard]] bool canCheck() const override { return checkable; }
-    [[nodiscard]] std::optional<double> lastChecked() const override { return last; }
-    [[nodiscard]] bool automaticChecks() const override { return checksOn; }
-    [[nodiscard]] bool automaticDownloads() const override { return downloadsOn; }
-    void setAutomaticChecks(bool on) override { checksOn = on; }
-    void setAutomaticDownloads(bool on) override { downloadsOn = on; }
-    void checkForUpdates() override { ++checks; }
-};
 
 FakeInstallation configured()
 {
     FakeInstallation installation;
+    installation.installed = true;
     installation.bundle = "/home/u/Applications/Tarnwell";
-    installation.entries = {{"TWUpdateFeedURL", "https://example.org/feed.json"},
-                            {"TWUpdatePublicKey", "AAAA"},
-                            {"CFBundleShortVersionString", "1.2.0"}};
+    installation.infoEntries = {{"TWUpdateFeedURL", "https://example.org/feed.json"},
+                                {"TWUpdatePublicKey", "AAAA"},
+                                {"CFBundleShortVersionString", "1.2.0"}};
     return installation;
 }
 
@@ -73,17 +50,17 @@ TEST(AppUpdater, IsOffUnlessAnInstalledCopyNamesTheFeedAndTheKey)
         FakeInstallation installation = configured();
         installation.installed = c.installed;
         if (!c.feed) {
-            installation.entries.erase("TWUpdateFeedURL");
+            installation.infoEntries.erase("TWUpdateFeedURL");
         }
         if (!c.key) {
-            installation.entries.erase("TWUpdatePublicKey");
+            installation.infoEntries.erase("TWUpdatePublicKey");
         }
-        FakeBackend backend;
+        FakeUpdateBackend backend;
         AppUpdater updater(installation, c.backend ? &backend : nullptr);
         updater.checkForUpdates();
         EXPECT_FALSE(updater.enabled());
         EXPECT_EQ(backend.starts, 0);
-        EXPECT_EQ(backend.checks, 0);
+        EXPECT_EQ(backend.userChecks, 0);
         EXPECT_FALSE(updater.canCheck());
         EXPECT_FALSE(updater.lastChecked().has_value());
         EXPECT_FALSE(updater.info("1.2.0").enabled);
@@ -93,29 +70,30 @@ TEST(AppUpdater, IsOffUnlessAnInstalledCopyNamesTheFeedAndTheKey)
 TEST(AppUpdater, StartsTheBackendOnceAndMirrorsItAtOnce)
 {
     const FakeInstallation installation = configured();
-    FakeBackend backend;
-    backend.downloadsOn = false;
+    FakeUpdateBackend backend;
+    backend.lastCheck = 1'780'000'000.0;
     AppUpdater updater(installation, &backend);
     EXPECT_TRUE(updater.enabled());
     EXPECT_EQ(backend.starts, 1);
     EXPECT_TRUE(updater.canCheck());
-    EXPECT_EQ(updater.lastChecked(), backend.last);
+    EXPECT_EQ(updater.lastChecked(), backend.lastCheck);
     EXPECT_TRUE(updater.automaticChecks());
     EXPECT_FALSE(updater.automaticDownloads());
     updater.checkForUpdates();
-    EXPECT_EQ(backend.checks, 1);
+    EXPECT_EQ(backend.userChecks, 1);
 
     const uimodel::UpdateInfo info = updater.info("1.2.0");
     EXPECT_TRUE(info.enabled);
     EXPECT_TRUE(info.canCheck);
-    EXPECT_EQ(info.lastChecked, backend.last);
+    EXPECT_EQ(info.lastChecked, backend.lastCheck);
     EXPECT_FALSE(info.updatedFrom.has_value());
 }
 
 TEST(AppUpdater, TurningChecksOffTurnsDownloadsOffAndTurningThemOnLeavesDownloadsOff)
 {
     const FakeInstallation installation = configured();
-    FakeBackend backend;
+    FakeUpdateBackend backend;
+    backend.downloads = true;
     AppUpdater updater(installation, &backend);
     QSignalSpy changed(&updater, &AppUpdater::changed);
     ASSERT_TRUE(updater.automaticDownloads());
@@ -123,7 +101,7 @@ TEST(AppUpdater, TurningChecksOffTurnsDownloadsOffAndTurningThemOnLeavesDownload
     updater.setAutomaticChecks(false);
     EXPECT_FALSE(updater.automaticChecks());
     EXPECT_FALSE(updater.automaticDownloads());
-    EXPECT_FALSE(backend.downloadsOn);
+    EXPECT_FALSE(backend.downloads);
     EXPECT_EQ(changed.count(), 1);
 
     updater.setAutomaticChecks(true);
@@ -132,7 +110,7 @@ TEST(AppUpdater, TurningChecksOffTurnsDownloadsOffAndTurningThemOnLeavesDownload
 
     updater.setAutomaticDownloads(true);
     EXPECT_TRUE(updater.automaticDownloads());
-    EXPECT_TRUE(backend.downloadsOn);
+    EXPECT_TRUE(backend.downloads);
 }
 
 TEST(AppUpdater, ReleaseNotesAddOneComponentToTheBase)
@@ -161,7 +139,7 @@ TEST(AppUpdater, ReleaseNotesAddOneComponentToTheBase)
         SCOPED_TRACE(c.base.value_or("(absent)") + " + " + c.version);
         FakeInstallation installation = configured();
         if (c.base) {
-            installation.entries["TWReleaseNotesBaseURL"] = *c.base;
+            installation.infoEntries["TWReleaseNotesBaseURL"] = *c.base;
         }
         // The notes do not depend on updating being on.
         AppUpdater updater(installation, nullptr);
@@ -172,7 +150,7 @@ TEST(AppUpdater, ReleaseNotesAddOneComponentToTheBase)
 TEST(AppUpdater, GentleRemindersFromAnotherThreadReachPendingVersionOnTheMainThread)
 {
     const FakeInstallation installation = configured();
-    FakeBackend backend;
+    FakeUpdateBackend backend;
     AppUpdater updater(installation, &backend);
     ASSERT_NE(backend.delegate, nullptr);
     UpdateBackend::Delegate& delegate = *backend.delegate;
@@ -215,7 +193,7 @@ TEST(AppUpdater, GentleRemindersFromAnotherThreadReachPendingVersionOnTheMainThr
     }
 
     backend.checkable = false;
-    backend.last = 1'790'000'000.0;
+    backend.lastCheck = 1'790'000'000.0;
     std::thread([&] { delegate.stateChanged(); }).join();
     ASSERT_TRUE(eventually([&] { return !updater.canCheck(); }));
     EXPECT_EQ(updater.lastChecked(), std::optional<double>(1'790'000'000.0));

@@ -7,6 +7,7 @@
 #include "app/UpdateArchive.h"
 #include "app/UpdateInstaller.h"
 #include "app/UpdateMessages.h"
+#include "tests/app/Fakes.h"
 #include "tests/app/UpdaterTestSupport.h"
 #include "tests/support/TestFiles.h"
 
@@ -21,7 +22,10 @@ namespace tarnwell::app {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace updatertest;
+using namespace fakes;
+using updatertest::eventually;
+using updatertest::LoopbackServer;
+using updatertest::SigningKey;
 
 // What the server publishes; every field has the value of a good release unless a case changes it.
 struct Plan
@@ -51,11 +55,12 @@ protected:
         m_apps = scratch() / "Apps";
         m_live = m_apps / "Tarnwell";
         makeApp(m_live, "1.0.0", true);
+        m_installation.installed = true;
         m_installation.bundle = m_live.string();
-        m_installation.entries = {{"CFBundleShortVersionString", "1.0.0"},
-                                  {"TWUpdateFeedURL", m_server.url("/feed.json")},
-                                  {"TWUpdatePublicKey", m_key.publicBase64()},
-                                  {"TWReleaseNotesBaseURL", "https://tarnwell.example/notes/"}};
+        m_installation.infoEntries = {{"CFBundleShortVersionString", "1.0.0"},
+                                      {"TWUpdateFeedURL", m_server.url("/feed.json")},
+                                      {"TWUpdatePublicKey", m_key.publicBase64()},
+                                      {"TWReleaseNotesBaseURL", "https://tarnwell.example/notes/"}};
     }
 
     void TearDown() override
@@ -184,9 +189,9 @@ protected:
     SigningKey m_key;
     LoopbackServer m_server;
     FakeInstallation m_installation;
-    ScriptedPrompter m_prompter;
-    FakeFocus m_focus;
-    FakeOpener m_opener;
+    FakePrompter m_prompter;
+    FakeFocusQuery m_focus;
+    FakeUrlOpener m_opener;
     FakeScene m_scene;
     std::unique_ptr<FeedUpdateBackend> m_backend;
     std::unique_ptr<AppUpdater> m_updater;
@@ -355,10 +360,10 @@ TEST_F(FeedUpdateBackendTest, ABadFeedOrAFeedWithNothingNewerStagesNothing)
         {"a signed feed that is not a feed", [](Plan& p, FakeInstallation&) { p.feedText = "[\"2.0.0\"]"; },
          checkFailed, std::string(UpdateMessages::unreadableFeed)},
         {"a key that is not a key",
-         [](Plan&, FakeInstallation& i) { i.entries["TWUpdatePublicKey"] = "c2hvcnQ="; }, checkFailed,
+         [](Plan&, FakeInstallation& i) { i.infoEntries["TWUpdatePublicKey"] = "c2hvcnQ="; }, checkFailed,
          std::string(UpdateMessages::badKey)},
         {"a running version that is not a plain number",
-         [](Plan&, FakeInstallation& i) { i.entries["CFBundleShortVersionString"] = "1.0.0-beta"; },
+         [](Plan&, FakeInstallation& i) { i.infoEntries["CFBundleShortVersionString"] = "1.0.0-beta"; },
          checkFailed, std::string(UpdateMessages::uncomparableVersion)},
     };
     const FakeInstallation original = m_installation;
@@ -450,7 +455,7 @@ TEST_F(FeedUpdateBackendTest, OnlyHttpsAddressesAreFetched)
     publish({});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_installation.entries["TWUpdateFeedURL"] = c.feed;
+        m_installation.infoEntries["TWUpdateFeedURL"] = c.feed;
         m_prompter.alerts.clear();
         FeedUpdateBackend::Options options = this->options();
         options.allowLoopbackHttp = c.loopbackAllowed;

@@ -2,19 +2,24 @@
 // move in a temporary home folder whose path would break any script that pasted it into its text.
 #include "app/MoveToApplications.h"
 
+#include "app/DesktopTrash.h"
+#include "tests/app/Fakes.h"
+#include "tests/app/ScopedEnvironment.h"
 #include "tests/app/UpdaterTestSupport.h"
 #include "tests/support/TestFiles.h"
 
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 
 namespace tarnwell::app {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace updatertest;
+using namespace fakes;
+using updatertest::eventually;
 
 TEST(MoveToApplications, OffersOnlyForACopyOpenedFromDownloadsTheDesktopOrAReadOnlyPlace)
 {
@@ -104,9 +109,12 @@ protected:
         m_home = scratch() / "home \"; rm -rf ~; echo \"";
         fs::create_directories(m_home / "Downloads");
         testing::writeText(m_home / "canary", "still here");
-        m_homeGuard.emplace("HOME", m_home.string());
-        m_configGuard.emplace("XDG_CONFIG_HOME", (scratch() / "config").string());
-        m_tarnwellHomeGuard.emplace("TARNWELL_HOME", std::nullopt);
+        m_environment.set("HOME", m_home.string());
+        m_environment.set("XDG_CONFIG_HOME", (scratch() / "config").string());
+        // Qt 6.4 cannot make the Trash when the data folder itself is missing.
+        fs::create_directories(scratch() / "data");
+        m_environment.set("XDG_DATA_HOME", (scratch() / "data").string());
+        m_environment.unset("TARNWELL_HOME");
 
         m_original = m_home / "Downloads" / "Tarnwell";
         const fs::path contents = m_original / "Contents";
@@ -118,40 +126,31 @@ protected:
         testing::writeText(contents / "Resources" / "private.txt", "mode 0640", fs::perms(0640));
         fs::create_symlink("../Info.json", contents / "Resources" / "Info-link.json");
 
+        m_installation.installed = true;
         m_installation.bundle = m_original.string();
-    }
-
-    void TearDown() override
-    {
-        m_tarnwellHomeGuard.reset();
-        m_configGuard.reset();
-        m_homeGuard.reset();
-        ScratchFolderTest::TearDown();
     }
 
     [[nodiscard]] fs::path marker() const { return scratch() / "started"; }
     [[nodiscard]] fs::path applications() const { return m_home / "Applications"; }
 
-    MoveToApplications relocator(qint64 pid = 0)
+    MoveToApplications relocator(Trash& trash, qint64 pid = 0)
     {
-        return MoveToApplications(m_installation, m_preferences, m_prompter, m_trash, m_scene, pid);
+        return MoveToApplications(m_installation, m_preferences, m_prompter, trash, m_scene, pid);
     }
 
     fs::path m_home;
     fs::path m_original;
-    std::optional<EnvironmentGuard> m_homeGuard;
-    std::optional<EnvironmentGuard> m_configGuard;
-    std::optional<EnvironmentGuard> m_tarnwellHomeGuard;
+    testing::ScopedEnvironment m_environment;
     FakeInstallation m_installation;
     FakePreferences m_preferences;
-    ScriptedPrompter m_prompter;
-    FakeTrash m_trash{fs::temp_directory_path() / "unused"};
+    FakePrompter m_prompter;
+    FakeTrash m_fakeTrash;
     FakeScene m_scene;
 };
 
 TEST_F(MoveToApplicationsTest, AsksWithItsTextsAndRemembersOnlyADeclineWithTheBoxTicked)
 {
-    MoveToApplications move = relocator();
+    MoveToApplications move = relocator(m_fakeTrash);
     const MoveContext context = move.currentContext();
     EXPECT_EQ(context.folder, fs::canonical(m_original).string());
     EXPECT_EQ(context.downloads, fs::canonical(m_home / "Downloads").string());
@@ -177,23 +176,22 @@ TEST_F(MoveToApplicationsTest, AsksWithItsTextsAndRemembersOnlyADeclineWithTheBo
     EXPECT_EQ(m_scene.quits, 0);
 
     // An empty TARNWELL_HOME still counts as set.
-    m_preferences.booleans.clear();
-    const EnvironmentGuard empty("TARNWELL_HOME", std::string());
-    EXPECT_FALSE(relocator().offerIfNeeded());
+    m_preferences.remove(MoveToApplications::skipKey);
+    m_environment.set("TARNWELL_HOME", "");
+    EXPECT_FALSE(relocator(m_fakeTrash).offerIfNeeded());
     EXPECT_EQ(m_prompter.alerts.size(), 2U);
 }
 
 TEST_F(MoveToApplicationsTest, MovesIntoApplicationsAndStartsTheCopyAfterThisProcessEnds)
 {
     testing::writeText(applications() / "Tarnwell" / "Contents" / "Info.json", "an old copy");
-    m_trash = FakeTrash(scratch() / "Trash");
+    DesktopTrash trash;
     QProcess running;
     running.start(QStringLiteral("sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(running.waitForStarted());
     m_prompter.answers = {{0, true}};
 
-    MoveToApplications move = relocator(running.processId());
-    const std::string original = fs::canonical(m_original).string();
+    MoveToApplications move = relocator(trash, running.processId());
     ASSERT_TRUE(move.offerIfNeeded());
     EXPECT_EQ(m_scene.quits, 1);
     EXPECT_EQ(m_prompter.alerts.size(), 1U);
@@ -205,8 +203,13 @@ TEST_F(MoveToApplicationsTest, MovesIntoApplicationsAndStartsTheCopyAfterThisPro
     EXPECT_EQ(fs::status(contents / "Resources" / "private.txt").permissions(), fs::perms(0640));
     ASSERT_TRUE(fs::is_symlink(contents / "Resources" / "Info-link.json"));
     EXPECT_EQ(fs::read_symlink(contents / "Resources" / "Info-link.json"), "../Info.json");
-    // The old copy went to the Trash before the rename, the downloaded original after the start.
-    EXPECT_EQ(m_trash.trashed, (std::vector<std::string>{(applications() / "Tarnwell").string(), original}));
+    // The old copy and the downloaded original are in the Trash.
+    std::multiset<std::string> trashed;
+    for (const auto& entry : fs::directory_iterator(scratch() / "data" / "Trash" / "files")) {
+        trashed.insert(testing::readText(entry.path() / "Contents" / "Info.json"));
+    }
+    EXPECT_EQ(trashed,
+              (std::multiset<std::string>{"an old copy", R"({"CFBundleShortVersionString": "1.2.0"})"}));
     EXPECT_FALSE(fs::exists(m_original));
     for (const auto& entry : fs::directory_iterator(applications())) {
         EXPECT_EQ(entry.path().filename(), "Tarnwell");
@@ -224,11 +227,10 @@ TEST_F(MoveToApplicationsTest, MovesIntoApplicationsAndStartsTheCopyAfterThisPro
 TEST_F(MoveToApplicationsTest, AnOldCopyThatCannotBeTrashedStopsTheMoveAndKeepsEverything)
 {
     testing::writeText(applications() / "Tarnwell" / "Contents" / "Info.json", "an old copy");
-    m_trash = FakeTrash(scratch() / "Trash");
-    m_trash.refuse = true;
+    m_fakeTrash.succeeds = false;
     m_prompter.answers = {{0, false}};
 
-    EXPECT_FALSE(relocator().offerIfNeeded());
+    EXPECT_FALSE(relocator(m_fakeTrash).offerIfNeeded());
     EXPECT_EQ(m_scene.quits, 0);
     ASSERT_EQ(m_prompter.alerts.size(), 2U);
     const Prompter::Alert& failure = m_prompter.alerts[1];

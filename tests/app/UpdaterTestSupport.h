@@ -1,20 +1,12 @@
 #pragma once
-// Stand-ins for the updater's and the move's tests: the installation, the window layer's
-// prompter, focus and opener, the scene, the Trash and a preference store, plus an Ed25519 key
-// pair made by the test and a loopback HTTP server. Nothing here reaches the network, the real
-// home folder or the desktop.
-
-#include "app/Desktop.h"
-#include "app/Platform.h"
+// What the updater's tests need beyond the shared fakes: a wait that reports to GoogleTest, an
+// Ed25519 key pair made by the test, and a loopback HTTP server. Nothing here reaches the network.
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <cstdlib>
-#include <deque>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -37,143 +29,6 @@ template <typename Condition>
     }
     return ::testing::AssertionFailure() << "still false after " << timeoutMs << " ms";
 }
-
-class FakeInstallation final : public Installation
-{
-public:
-    bool installed = true;
-    std::string bundle;
-    std::map<std::string, std::string, std::less<>> entries;
-
-    [[nodiscard]] bool isInstalledApp() const override { return installed; }
-    [[nodiscard]] std::string bundlePath() const override { return bundle; }
-    [[nodiscard]] std::string executableFolder() const override { return bundle + "/Contents/bin"; }
-    [[nodiscard]] std::optional<std::string> info(std::string_view key) const override
-    {
-        if (!installed) {
-            return std::nullopt;
-        }
-        const auto it = entries.find(key);
-        return it == entries.end() ? std::nullopt : std::optional<std::string>(it->second);
-    }
-    [[nodiscard]] bool stillPresent() const override { return true; }
-};
-
-// Answers alerts from a queue; with the queue empty it chooses the cancel button (or the first).
-class ScriptedPrompter final : public Prompter
-{
-public:
-    std::deque<Answer> answers;
-    std::vector<Alert> alerts;
-
-    Answer ask(const Alert& alert) override
-    {
-        alerts.push_back(alert);
-        if (answers.empty()) {
-            return Answer{alert.cancelButton.value_or(0), false};
-        }
-        Answer answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    void about(const std::string&, const std::string&) override {}
-};
-
-class FakeFocus final : public FocusQuery
-{
-public:
-    bool focused = false;
-    [[nodiscard]] bool applicationHasFocus() const override { return focused; }
-};
-
-class FakeOpener final : public UrlOpener
-{
-public:
-    std::vector<std::string> opened;
-    bool open(const std::string& url) override
-    {
-        opened.push_back(url);
-        return true;
-    }
-};
-
-class FakeScene final : public Scene
-{
-public:
-    int quits = 0;
-    void bringDashboardForward() override {}
-    void quit() override { ++quits; }
-};
-
-// Moves items into its own folder, or refuses when told to.
-class FakeTrash final : public Trash
-{
-public:
-    explicit FakeTrash(std::filesystem::path folder) : m_folder(std::move(folder)) {}
-    bool refuse = false;
-    std::vector<std::string> trashed;
-
-    bool moveToTrash(const std::string& path) override
-    {
-        if (refuse) {
-            return false;
-        }
-        std::error_code error;
-        std::filesystem::create_directories(m_folder, error);
-        std::filesystem::rename(path, m_folder / std::to_string(trashed.size()), error);
-        if (error) {
-            return false;
-        }
-        trashed.push_back(path);
-        return true;
-    }
-
-private:
-    std::filesystem::path m_folder;
-};
-
-class FakePreferences final : public uimodel::Preferences
-{
-public:
-    std::map<std::string, bool, std::less<>> booleans;
-
-    [[nodiscard]] std::optional<std::string> string(std::string_view) const override { return std::nullopt; }
-    [[nodiscard]] std::optional<bool> boolean(std::string_view key) const override
-    {
-        const auto it = booleans.find(key);
-        return it == booleans.end() ? std::nullopt : std::optional<bool>(it->second);
-    }
-    void setString(std::string_view, const std::string&) override {}
-    void setBoolean(std::string_view key, bool value) override { booleans[std::string(key)] = value; }
-};
-
-// Sets (or, with no value, removes) an environment variable for the life of the guard.
-class EnvironmentGuard
-{
-public:
-    EnvironmentGuard(const char* name, std::optional<std::string> value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        apply(value);
-    }
-    EnvironmentGuard(const EnvironmentGuard&) = delete;
-    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
-    ~EnvironmentGuard() { apply(m_old); }
-
-private:
-    void apply(const std::optional<std::string>& value)
-    {
-        if (value) {
-            ::setenv(m_name, value->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // An Ed25519 key pair made afresh for the test.
 class SigningKey
