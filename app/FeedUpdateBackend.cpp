@@ -522,9 +522,11 @@ void FeedUpdateBackend::prepare(bool reportFailures, std::function<void(bool)> t
     const fs::path folder(m_options.cacheFolder);
     std::error_code error;
     fs::create_directories(folder, error);
-    auto file = error || ::chmod(folder.c_str(), 0700) != 0
-                    ? std::nullopt
-                    : core::FileUtil::createUniqueFile(folder, downloadPrefix, 0600);
+    if (error || ::chmod(folder.c_str(), 0700) != 0) {
+        prepareFailed(UpdateMessages::cannotSave(folder.string()));
+        return;
+    }
+    auto file = core::FileUtil::createUniqueFile(folder, downloadPrefix, 0600);
     if (!file) {
         prepareFailed(UpdateMessages::cannotSave(folder.string()));
         return;

@@ -123,34 +123,9 @@ std::optional<std::string> copyContents(const std::string& from, const std::stri
                 return describe("Tarnwell couldn’t create", target, errno);
             }
         } else if (S_ISREG(status.st_mode)) {
-            const core::FileDescriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-            if (!input) {
-                return describe("Tarnwell couldn’t read", source, errno);
-            }
-            core::FileDescriptor output(
-                ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-            if (!output) {
-                return describe("Tarnwell couldn’t create", target, errno);
-            }
-            std::vector<char> buffer(1 << 16);
-            while (true) {
-                const ssize_t count = ::read(input.get(), buffer.data(), buffer.size());
-                if (count < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (count < 0) {
-                    return describe("Tarnwell couldn’t read", source, errno);
-                }
-                if (count == 0) {
-                    break;
-                }
-                if (!core::FileUtil::writeAll(
-                        output.get(), std::string_view(buffer.data(), static_cast<std::size_t>(count)))) {
-                    return describe("Tarnwell couldn’t write", target, errno);
-                }
-            }
-            if (::fchmod(output.get(), mode) != 0 || !output.close()) {
-                return describe("Tarnwell couldn’t write", target, errno);
+            const auto copied = core::FileUtil::copyToNewFile(source, target, mode);
+            if (!copied) {
+                return describe("Tarnwell couldn’t copy", source, copied.error().code);
             }
         } else {
             return "Tarnwell can only copy files, folders and links, and " + source + " is none of them.";
@@ -260,7 +235,7 @@ std::optional<std::string> MoveToApplications::move(const MoveContext& context, 
     // only once the new one is complete, and the final step is one rename.
     const auto copy = core::FileUtil::createUniqueDirectory(applications, ".Tarnwell-");
     if (!copy) {
-        return describe("Tarnwell couldn’t create a folder in", applications, errno);
+        return describe("Tarnwell couldn’t create a folder in", applications, copy.error().code);
     }
     const std::string copied = copy->string();
     if (auto failure = copyContents(context.folder, copied)) {
