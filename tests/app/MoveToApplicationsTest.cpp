@@ -219,8 +219,10 @@ TEST_F(MoveToApplicationsTest, MovesIntoApplicationsAndStartsTheCopyAfterThisPro
     EXPECT_FALSE(fs::exists(marker()));
     running.kill();
     running.waitForFinished();
-    ASSERT_TRUE(eventually([&] { return fs::exists(marker()); }, 10000));
-    EXPECT_EQ(testing::readText(marker()), (contents / "bin" / "tarnwell-app").string());
+    // The stand-in writes the path it was started as; the shell creates the file before that.
+    const std::string started = (contents / "bin" / "tarnwell-app").string();
+    ASSERT_TRUE(eventually([&] { return testing::readText(marker()) == started; }, 10000))
+        << testing::readText(marker());
     EXPECT_EQ(testing::readText(m_home / "canary"), "still here");
 }
 
