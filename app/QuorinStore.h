@@ -52,7 +52,8 @@ public:
 
     // Runs the whole start-up sequence; never fails (every failure ends in a defined state). The
     // refresh timer starts, and the launch handler runs on the event loop's first turn. Nothing in
-    // `platform` is owned; all of it must outlive the store.
+    // `platform` is owned; all of it must outlive the store. Every service must be given except
+    // the updater and the relocator, which may be null (no updates, no offer to move).
     explicit QuorinStore(StorePlatform platform, QObject* parent = nullptr);
     ~QuorinStore() override;
 

@@ -92,7 +92,8 @@ TEST_F(StoreEngine, HowARunEndsBecomesTheResult)
     // Only the first MiB is read: a longer report is text, not JSON.
     s.runIntegration("doctor", {});
     finishLatest(0, huge);
-    const JSONValue* message = integration().get("message");
+    const JSONObject result = integration();
+    const JSONValue* message = result.get("message");
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->stringValue()->size(), QuorinStore::outputLimit);
 }
