@@ -102,8 +102,9 @@ TEST_F(StoreStartup, StateFileOfEveryKind)
             EXPECT_EQ(s.state(), defaultsPaused());
             EXPECT_EQ(Access::settingsWarning(s), std::string(QuorinStore::Texts::settingsUnreadable));
             ASSERT_EQ(systemLog.lines.size(), 1u);
-            EXPECT_EQ(systemLog.lines[0].rfind("Tarnwell settings error: state.json: ", 0), 0u)
-                << systemLog.lines[0];
+            // The reason names the file.
+            EXPECT_EQ(systemLog.lines[0].rfind("Tarnwell settings error: ", 0), 0u) << systemLog.lines[0];
+            EXPECT_NE(systemLog.lines[0].find("state.json"), std::string::npos) << systemLog.lines[0];
             EXPECT_EQ(s.status(), core::QuorinStatus::Invalid);
             EXPECT_EQ(s.statusDetail(), "Open Tarnwell to repair saved data");
         }
