@@ -54,6 +54,26 @@ TEST_F(DesktopTrashTest, ItemsLandInTheTrashOfTheDataHome)
     EXPECT_FALSE(trash.moveToTrash((scratch() / "home/missing").string()));
 }
 
+TEST_F(DesktopTrashTest, AMissingDataHomeIsMadeRatherThanTrashingIntoTheCurrentFolder)
+{
+    // Qt 6.4 reports success but moves the item into ./files/ when the data home is missing.
+    tarnwell::testing::ScopedEnvironment environment;
+    environment.set("HOME", (scratch() / "home").string());
+    environment.set("XDG_DATA_HOME", (scratch() / "home/.local/share").string());
+    writeText(scratch() / "home/Applications/Tarnwell/Contents/Info.json", "{}");
+    fs::create_directories(scratch() / "elsewhere");
+    const fs::path previous = fs::current_path();
+    fs::current_path(scratch() / "elsewhere");
+
+    tarnwell::app::DesktopTrash trash;
+    const bool moved = trash.moveToTrash((scratch() / "home/Applications/Tarnwell").string());
+    fs::current_path(previous);
+
+    EXPECT_TRUE(moved);
+    EXPECT_FALSE(fs::exists(scratch() / "elsewhere/files"));
+    EXPECT_EQ(readText(scratch() / "home/.local/share/Trash/files/Tarnwell/Contents/Info.json"), "{}");
+}
+
 // Catches what the log writes to Qt's warning channel.
 std::vector<std::string>* g_warnings = nullptr;
 
