@@ -261,7 +261,7 @@ void QuorinButton::paintEvent(QPaintEvent* /*event*/)
     qreal x = inner.left() + std::max<qreal>(0, (inner.width() - contentWidth) / 2);
     const qreal centerY = bounds.center().y();
     if (!m_symbol.empty()) {
-        Symbols::paint(painter, QRectF(x, centerY - box / 2, box, box), m_symbol, color, m_symbolSize);
+        paintLeadingSymbol(painter, QRectF(x, centerY - box / 2, box, box), color);
         x += box + (m_label.isEmpty() ? 0 : symbolGap);
     }
     if (!m_label.isEmpty()) {
@@ -290,6 +290,11 @@ void QuorinButton::paintEvent(QPaintEvent* /*event*/)
         const qreal radius = m_style == Style::plain ? 4 : cornerRadius;
         painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
     }
+}
+
+void QuorinButton::paintLeadingSymbol(QPainter& painter, const QRectF& box, const QColor& color)
+{
+    Symbols::paint(painter, box, m_symbol, color, m_symbolSize);
 }
 
 void QuorinButton::focusInEvent(QFocusEvent* event)

@@ -66,6 +66,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Draws the leading symbol in its box; a subclass may draw something else in its place (the
+    // scan button's spinner).
+    virtual void paintLeadingSymbol(QPainter& painter, const QRectF& box, const QColor& color);
+    [[nodiscard]] int symbolSize() const { return m_symbolSize; }
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
