@@ -166,6 +166,8 @@ bool QuorinDocument::drawsSameAs(const QuorinDocument& other) const
 
 void paintDocument(QPainter& painter, const QuorinDocument& document)
 {
+    // The document's typefaces; registered once per run, whoever draws first.
+    QuorinResources::registerFonts();
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
