@@ -115,15 +115,21 @@ public:
         column->addWidget(m_detail);
     }
 
-    void setFigure(const Figure& figure)
+    // Returns whether anything changed.
+    bool setFigure(const Figure& figure)
     {
+        const QString name =
+            figure.label + QStringLiteral(": ") + figure.value + QStringLiteral(". ") + figure.detail;
+        if (name == accessibleName()) {
+            return false;
+        }
         m_symbol->setSymbol(figure.symbol);
         m_label->setText(figure.label);
         m_value->setText(figure.value);
         m_detail->setText(figure.detail);
-        setAccessibleName(figure.label + QStringLiteral(": ") + figure.value + QStringLiteral(". ") +
-                          figure.detail);
+        setAccessibleName(name);
         updateGeometry();
+        return true;
     }
 
     // The width the card's one-line texts need.
@@ -178,11 +184,15 @@ std::array<ReportFigures::Figure, 4> ReportFigures::figures(const uimodel::Weekl
 void ReportFigures::setReport(const uimodel::WeeklyReport& report)
 {
     const auto shown = figures(report);
+    bool changed = false;
     for (std::size_t i = 0; i < m_cards.size(); ++i) {
-        m_cards[i]->setFigure(shown[i]);
+        changed = m_cards[i]->setFigure(shown[i]) || changed;
     }
-    updateGeometry();
-    arrange();
+    // The same figures as before (most snapshots): nothing to lay out again.
+    if (changed) {
+        updateGeometry();
+        arrange();
+    }
 }
 
 int ReportFigures::rowWidth() const

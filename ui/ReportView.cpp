@@ -255,7 +255,6 @@ ReportView::ReportView(PageContext context, QWidget* parent)
     m_export->setSymbol("square.and.arrow.up");
     m_export->setObjectName(QStringLiteral("exportReport"));
     m_export->setAccessibleName(QStringLiteral("Export…"));
-    m_export->setToolTip(QStringLiteral("Save this week’s report as a JSON file"));
     connect(m_export, &QAbstractButton::clicked, this, &ReportView::exportReport);
     header->addWidget(m_export, 0, Qt::AlignTop);
     column->addLayout(header);
