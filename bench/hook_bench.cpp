@@ -4,7 +4,8 @@
 //     any executable pays), and their ratio;
 //   - the in-process time of one check, the time of the one fsync it makes, and the check
 //     without it;
-//   - the throughput of 8 hooks started at once, against hooks run one after another.
+//   - the throughput of 8 hooks started at once, against hooks run one after another, and the same
+//     for checks in 8 threads of this process (the lock's hand-over without program starts).
 // Usage: tarnwell-bench [iterations] [folder for the data]  (defaults: 300, /tmp)
 
 #include "core/Engine.h"
@@ -18,9 +19,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <latch>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -162,11 +165,14 @@ int main(int argc, char** argv)
     const double check = median(checkTimes);
     const double fsyncOnly = median(fsyncTimes);
 
-    // 3. Throughput: rounds of 8 hooks started together, against the same number one by one.
+    // 3. Throughput: 8 hooks started together, against 8 run one after another, round by round so
+    // that both see the same machine.
     constexpr int parallel = 8;
     const int rounds = std::max(1, iterations / parallel);
-    auto t0 = Clock::now();
+    Clock::duration parallelTime{};
+    Clock::duration serialTime{};
     for (int round = 0; round < rounds; ++round) {
+        auto t0 = Clock::now();
         pid_t pids[parallel];
         for (pid_t& pid : pids) {
             pid = start(hook, environment);
@@ -177,13 +183,45 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
+        parallelTime += Clock::now() - t0;
+        t0 = Clock::now();
+        for (int i = 0; i < parallel; ++i) {
+            (void)finish(start(hook, environment));
+        }
+        serialTime += Clock::now() - t0;
     }
-    const double parallelRate = rounds * parallel / std::chrono::duration<double>(Clock::now() - t0).count();
-    t0 = Clock::now();
-    for (int i = 0; i < rounds * parallel; ++i) {
-        (void)finish(start(hook, environment));
+    const double parallelRate = rounds * parallel / std::chrono::duration<double>(parallelTime).count();
+    const double serialRate = rounds * parallel / std::chrono::duration<double>(serialTime).count();
+
+    // 4. The lock's hand-over alone, without program starts: 8 threads checking at once against
+    // the same number of checks one after another, round by round.
+    Clock::duration threadsTime{};
+    Clock::duration oneThreadTime{};
+    for (int round = 0; round < rounds; ++round) {
+        // The threads are started first and released together, so their start is not counted.
+        std::latch go(1);
+        std::latch done(parallel);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < parallel; ++i) {
+            threads.emplace_back([&] {
+                go.wait();
+                (void)engine.check("claude", std::string_view("PreToolUse"));
+                done.count_down();
+            });
+        }
+        auto t0 = Clock::now();
+        go.count_down();
+        done.wait();
+        threadsTime += Clock::now() - t0;
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        t0 = Clock::now();
+        for (int i = 0; i < parallel; ++i) {
+            (void)engine.check("claude", std::string_view("PreToolUse"));
+        }
+        oneThreadTime += Clock::now() - t0;
     }
-    const double serialRate = rounds * parallel / std::chrono::duration<double>(Clock::now() - t0).count();
 
     std::printf("data folder: %s (activity.json %ju bytes), %d iterations, medians\n", folder->c_str(),
                 static_cast<std::uintmax_t>(activitySize), iterations);
@@ -198,6 +236,9 @@ int main(int argc, char** argv)
     std::printf("8 hooks at once              %8.1f hooks/s\n", parallelRate);
     std::printf("one after another            %8.1f hooks/s\n", serialRate);
     std::printf("  ratio parallel / serial    %8.2f x\n", parallelRate / serialRate);
+    std::printf("  checks in 8 threads at once : one after another (throughput) %6.2f x\n",
+                std::chrono::duration<double>(oneThreadTime).count() /
+                    std::chrono::duration<double>(threadsTime).count());
 
     std::error_code ignored;
     fs::remove_all(*folder, ignored);

@@ -145,6 +145,19 @@ public:
     // "state.json" (missing: the defaults) through validateState.
     [[nodiscard]] std::pair<QuorinSchedule, JSONObject> loadState() const;
 
+    // What an operation on the activity works from: the moment, the schedule and merged settings,
+    // and "activity.json" (missing: an empty object) normalized to the moment.
+    struct Today
+    {
+        Moment moment;
+        QuorinSchedule schedule;
+        JSONObject stateObject;
+        JSONObject activity;
+    };
+    // Reads the clock (`now` absent: context.now()), then both files. Operations that write take
+    // it under the activity lock, so the moment never precedes what the previous holder wrote.
+    [[nodiscard]] Today loadToday(std::optional<Moment> now) const;
+
     // ---- Overtime and reset -----------------------------------------------------------------
 
     // A refused overtime request; `description` is the text shown.

@@ -44,6 +44,14 @@ std::pair<QuorinSchedule, JSONObject> TarnwellEngine::loadState() const
     return validateState(readObject(stateFile(), defaults()));
 }
 
+TarnwellEngine::Today TarnwellEngine::loadToday(std::optional<Moment> now) const
+{
+    const Moment moment = now ? *now : context.now();
+    auto [schedule, stateObject] = loadState();
+    JSONObject activity = normalize(readObject(activityFile(), JSONObject{}), moment, schedule, stateObject);
+    return Today{moment, std::move(schedule), std::move(stateObject), std::move(activity)};
+}
+
 std::optional<std::string> TarnwellEngine::check(std::string_view agent,
                                                  std::optional<std::string_view> event,
                                                  std::optional<Moment> now) const
@@ -60,12 +68,8 @@ std::optional<std::string> TarnwellEngine::check(std::string_view agent,
         // The clock is read once the lock is held. Read before, a hook that waited for the lock
         // would record a time earlier than the previous holder's "lastCheck", and the next check
         // would count that interval a second time.
-        const Moment moment = now ? *now : context.now();
+        auto [moment, schedule, stateObject, activity] = loadToday(now);
         const double t = epochSeconds(moment);
-        const auto [schedule, stateObject] = loadState();
-        const auto activityPath = activityFile();
-        JSONObject activity =
-            normalize(readObject(activityPath, JSONObject{}), moment, schedule, stateObject);
 
         // Agent time: the gap since the previous check of any agent, when that check was allowed and
         // lies at most the idle limit back. A clock that went back counts nothing.
@@ -109,19 +113,17 @@ std::optional<std::string> TarnwellEngine::check(std::string_view agent,
             }
         }
 
-        atomicJSON(activityPath, JSONValue(std::move(activity)), 0600);
+        atomicJSON(activityFile(), JSONValue(std::move(activity)), 0600);
         return decision.message;
     });
 }
 
 TarnwellEngine::Snapshot TarnwellEngine::snapshot(std::optional<Moment> now) const
 {
-    const Moment moment = now ? *now : context.now();
-    const auto [schedule, stateObject] = loadState();
-    JSONObject activity = normalize(readObject(activityFile(), JSONObject{}), moment, schedule, stateObject);
+    auto [moment, schedule, stateObject, activity] = loadToday(now);
     validateActivity(activity);
     const PolicyDecision decision = evaluate(schedule, activity, moment);
-    return Snapshot{stateObject, std::move(activity), decision.message};
+    return Snapshot{std::move(stateObject), std::move(activity), decision.message};
 }
 
 } // namespace tarnwell::core

@@ -17,12 +17,9 @@ JSONObject TarnwellEngine::grantOvertime(std::int64_t minutes, std::optional<Mom
     return withActivityLock([&]() -> JSONObject {
         // As in check(): the time is taken under the lock, so it never precedes what another
         // process wrote before us.
-        const Moment moment = now ? *now : context.now();
-        const double t = epochSeconds(moment);
-        const auto [schedule, stateObject] = loadState();
-        const auto activityPath = activityFile();
-        JSONObject activity =
-            normalize(readObject(activityPath, JSONObject{}), moment, schedule, stateObject);
+        auto today = loadToday(now);
+        JSONObject& activity = today.activity;
+        const double t = epochSeconds(today.moment);
 
         if (minutes < 1) {
             // Ends the running pass; it still counts among the day's passes.
@@ -51,7 +48,7 @@ JSONObject TarnwellEngine::grantOvertime(std::int64_t minutes, std::optional<Mom
             activity.set("overtimePasses", std::move(grownPasses));
             activity.set("overtimeMinutes", activity::grown(activity.get("overtimeMinutes"), minutes));
         }
-        atomicJSON(activityPath, JSONValue(activity), 0600);
+        atomicJSON(activityFile(), JSONValue(activity), 0600);
         return activity;
     });
 }
