@@ -5,6 +5,7 @@
 #include "core/Engine.h"
 #include "core/FileUtil.h"
 #include "tests/core/EngineTestSupport.h"
+#include "tests/core/ScopedTimeZone.h"
 
 #include <atomic>
 #include <chrono>
@@ -28,6 +29,7 @@
 using namespace tarnwell::core;
 namespace fs = std::filesystem;
 using tarnwell::testing::readText;
+using tarnwell::testing::ScopedTimeZone;
 using tarnwell::testing::writeText;
 
 namespace {
@@ -488,39 +490,9 @@ TEST_F(EngineFiles, SetAsideMovesTheFileUnderAStampedName)
                       "Could not set aside activity.json");
 }
 
-namespace {
-
-// Runs the body with TZ set, restoring the previous zone after.
-class ZoneGuard
-{
-public:
-    explicit ZoneGuard(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ")) {
-            m_old = old;
-        }
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (m_old) {
-            ::setenv("TZ", m_old->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
-
-} // namespace
-
 TEST(EngineStamps, StampAndDayString)
 {
-    ZoneGuard zone("UTC");
+    const ScopedTimeZone zone("UTC");
     TarnwellEngine engine(EngineContext("/tmp/x", "/tmp", {}, "/bin/true"));
     // 2027-03-01 00:00:00 UTC is 1803859200.
     const Moment day = Moment{} + std::chrono::seconds(1803859200);
@@ -530,7 +502,7 @@ TEST(EngineStamps, StampAndDayString)
     EXPECT_EQ(engine.stamp(day + std::chrono::hours(13) + std::chrono::minutes(4) + std::chrono::seconds(9) +
                            std::chrono::nanoseconds(999999999)),
               "20270301-130409-999999");
-    ZoneGuard east("Asia/Tokyo");
+    const ScopedTimeZone east("Asia/Tokyo");
     EXPECT_EQ(engine.stamp(day), "20270301-090000-000000");
 }
 

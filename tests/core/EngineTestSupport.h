@@ -6,6 +6,7 @@
 #include "core/FileUtil.h"
 #include "core/JSONValue.h"
 #include "support/TestFiles.h"
+#include "tests/core/ScopedTimeZone.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -23,12 +24,6 @@ namespace tarnwell::core::testing {
 
 // Monday 2026-12-14 10:00:00 UTC, on shift for the default schedule.
 inline constexpr double mondayTen = 1797242400;
-
-inline void useUTC()
-{
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
-}
 
 using tarnwell::testing::readText;
 using tarnwell::testing::ScratchFolderTest;
@@ -53,7 +48,6 @@ protected:
 
     void SetUp() override
     {
-        useUTC();
         ASSERT_NO_FATAL_FAILURE(ScratchFolderTest::SetUp());
         root = scratch() / "data";
         engine = std::make_unique<TarnwellEngine>(makeContext(root));
@@ -80,6 +74,7 @@ protected:
 
     [[nodiscard]] JSONObject activity() const { return parseObject(readText(root / "activity.json")); }
 
+    tarnwell::testing::ScopedTimeZone zone{"UTC"};
     double clock = mondayTen;
     std::filesystem::path root;
     std::unique_ptr<TarnwellEngine> engine;

@@ -226,8 +226,7 @@ TEST_F(EngineNormalize, RefusesAnInvalidActivityAndFollowsTheCalendarsZone)
               "Invalid minutes");
 
     // 23:30 UTC on Monday is already Tuesday in Tokyo.
-    ::setenv("TZ", "Asia/Tokyo", 1);
-    ::tzset();
+    const tarnwell::testing::ScopedTimeZone tokyo("Asia/Tokyo");
     const JSONObject result =
         engine->normalize({}, momentFromEpochSeconds(1797206400 + 23.5 * 3600), schedule, stateObject);
     EXPECT_EQ(*result.get("date"), JSONValue("2026-12-15"));

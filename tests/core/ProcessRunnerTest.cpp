@@ -211,4 +211,3 @@ TEST(ProcessRunner, ChildSeesNeitherOurPipeEndNorThePidfd)
         EXPECT_EQ(target.find("pidfd"), std::string::npos);
     }
 }
-

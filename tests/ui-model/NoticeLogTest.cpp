@@ -1,6 +1,7 @@
 // The outside-change log file: newest first, at most 50 entries, all-or-nothing decoding, atomic
 // 0600 saves, and a damaged log set aside instead of overwritten.
 
+#include "support/TestFiles.h"
 #include "ui-model/Upkeep.h"
 
 #include <algorithm>
@@ -22,26 +23,16 @@ using namespace tarnwell::uimodel;
 
 namespace {
 
-class NoticeLogTest : public ::testing::Test
+class NoticeLogTest : public tarnwell::testing::ScratchFolderTest
 {
 protected:
+    NoticeLogTest() : ScratchFolderTest("tw-notices-") {}
+
     void SetUp() override
     {
-        std::string pattern = ::testing::TempDir() + "notices-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
+        ASSERT_NO_FATAL_FAILURE(ScratchFolderTest::SetUp());
+        m_folder = scratch().string();
         m_path = m_folder + "/notices.json";
-    }
-    void TearDown() override
-    {
-        if (HasFailure()) {
-            std::printf("kept test folder %s\n", m_folder.c_str());
-            return;
-        }
-        for (const std::string& name : names()) {
-            std::remove((m_folder + "/" + name).c_str());
-        }
-        ::rmdir(m_folder.c_str());
     }
 
     void write(const std::string& name, const std::string& contents) const
@@ -145,6 +136,17 @@ TEST_F(NoticeLogTest, OneMalformedEntryGivesAnEmptyDamagedLog)
         EXPECT_EQ(loaded.outcome, NoticeLog::LoadOutcome::damaged);
         EXPECT_TRUE(NoticeLog::load(m_path).empty());
     }
+}
+
+// A FIFO in place of the log is never waited on: it reads as damaged, and the next save sets it
+// aside and writes a log.
+TEST_F(NoticeLogTest, AFifoInPlaceOfTheLogIsDamagedNotWaitedOn)
+{
+    ASSERT_EQ(::mkfifo(m_path.c_str(), 0600), 0);
+    EXPECT_EQ(NoticeLog::read(m_path).outcome, NoticeLog::LoadOutcome::damaged);
+    NoticeLog::save({{1, "x"}}, m_path, 1700000000);
+    EXPECT_EQ(NoticeLog::load(m_path), (std::vector<OutsideChange>{{1, "x"}}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"notices.json", "notices.unreadable-1700000000.json"}));
 }
 
 TEST(NoticeLogAppendTest, NewEntriesWinTiesAndTheLimitHolds)
