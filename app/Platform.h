@@ -22,8 +22,7 @@
 
 namespace tarnwell::app {
 
-// Wall time for stamps and the schedule, monotonic time for intervals (the 30-second scan rule),
-// and the locale the dashboard's texts follow.
+// Wall time for stamps and the schedule, monotonic time for intervals (the 30-second scan rule).
 class Clock
 {
 public:

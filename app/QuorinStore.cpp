@@ -7,7 +7,6 @@
 #include "app/AppUpdater.h"
 #include "app/PreferenceKeys.h"
 #include "core/FileUtil.h"
-#include "core/PolicyError.h"
 #include "core/QuorinData.h"
 #include "ui-model/SortedJSON.h"
 #include "ui-model/Upkeep.h"
