@@ -35,25 +35,23 @@ uimodel::DashboardActions QuorinStore::actions()
             self->apply(schedule);
         }
     };
+    // The schedule's switches answer whether the change was saved, so a view can hold back what
+    // would only be true after a save (the strike sheet, the snooze confirmation).
     table.togglePause = [store] {
-        if (QuorinStore* self = store.data()) {
-            self->setPaused();
-        }
+        QuorinStore* self = store.data();
+        return self != nullptr && self->setPaused();
     };
     table.startBreak = [store] {
-        if (QuorinStore* self = store.data()) {
-            self->startBreak();
-        }
+        QuorinStore* self = store.data();
+        return self != nullptr && self->startBreak();
     };
     table.endBreak = [store] {
-        if (QuorinStore* self = store.data()) {
-            self->endBreak();
-        }
+        QuorinStore* self = store.data();
+        return self != nullptr && self->endBreak();
     };
     table.snooze = [store] {
-        if (QuorinStore* self = store.data()) {
-            self->snoozeBreak();
-        }
+        QuorinStore* self = store.data();
+        return self != nullptr && self->snoozeBreak();
     };
     table.overtime = [store](int minutes) {
         if (QuorinStore* self = store.data()) {

@@ -299,9 +299,17 @@ struct DashboardModel
 };
 
 // ---------------------------------------------------------------------------------------------
+namespace detail {
+template <typename T> inline constexpr bool isStdFunction = false;
+template <typename R, typename... A> inline constexpr bool isStdFunction<std::function<R(A...)>> = true;
+} // namespace detail
+
 // One entry of the action table: a callable that does nothing while unset (also when it was set
 // to an empty function), so a view can never crash the application by calling an action the
-// store did not bind.
+// store did not bind. A call answers whether the action was carried out: a bound function that
+// returns a bool gives that (the store's saving actions say whether the save succeeded), one that
+// returns nothing counts as carried out, and an unset action answers false. Callers that only
+// fire the action ignore the answer.
 template <typename... Args> class DashboardAction
 {
 public:
@@ -309,24 +317,42 @@ public:
     template <typename F>
     requires(!std::same_as<std::remove_cvref_t<F>, DashboardAction> && std::invocable<F&, Args...>)
         DashboardAction(F&& function)
-        : m_function(std::forward<F>(function))
     {
+        using Stored = std::decay_t<F>;
+        if constexpr (std::is_pointer_v<Stored> || std::is_member_pointer_v<Stored> ||
+                      detail::isStdFunction<Stored>) {
+            // A null pointer or an empty std::function stays unset.
+            if (!static_cast<bool>(function)) {
+                return;
+            }
+        }
+        if constexpr (std::same_as<std::invoke_result_t<Stored&, Args...>, bool>) {
+            m_function = std::forward<F>(function);
+        } else {
+            m_function = [inner = Stored(std::forward<F>(function))](Args... args) mutable {
+                std::invoke(inner, args...);
+                return true;
+            };
+        }
     }
 
-    void operator()(Args... args) const
+    bool operator()(Args... args) const
     {
         if (m_function) {
-            m_function(args...);
+            return m_function(args...);
         }
+        return false;
     }
     [[nodiscard]] explicit operator bool() const { return static_cast<bool>(m_function); }
 
 private:
-    std::function<void(Args...)> m_function;
+    std::function<bool(Args...)> m_function;
 };
 
 // The 17 things a view can ask the store to do, in this order. The store binds each to its own
-// operation; an entry left unset does nothing. Called on the main thread only.
+// operation; an entry left unset does nothing. togglePause, startBreak, endBreak and snooze
+// answer whether the changed schedule was saved (a failed save is reported by the store's own
+// toast). Called on the main thread only.
 struct DashboardActions
 {
     DashboardAction<const core::QuorinSchedule&> saveSchedule{};

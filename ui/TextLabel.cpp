@@ -216,8 +216,13 @@ int TextLabel::heightForWidth(int width) const
 void TextLabel::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
+    paintText(painter);
+}
+
+void TextLabel::paintText(QPainter& painter) const
+{
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setOpacity(m_opacity);
+    painter.setOpacity(painter.opacity() * m_opacity);
     painter.setPen(currentColor());
     painter.setFont(font());
     const QFontMetricsF metrics(font());

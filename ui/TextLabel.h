@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <optional>
 
+class QPainter;
+
 namespace tarnwell::ui {
 
 class TextLabel : public QWidget
@@ -50,6 +52,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Draws the text as paintEvent does, with the painter's transform and opacity (for labels
+    // that animate their text).
+    void paintText(QPainter& painter) const;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -340,3 +340,24 @@ TEST(DashboardActionsTest, UnsetEntriesDoNothing)
     bound.togglePause();
     EXPECT_EQ(calls, (std::vector<std::string>{"save 09:00", "overtime 0", "connect codex", "claude"}));
 }
+
+TEST(DashboardActionsTest, SavingActionsAnswerWhetherTheyWereCarriedOut)
+{
+    DashboardActions actions;
+    // Unset, or set to an empty function: nothing happened.
+    EXPECT_FALSE(actions.togglePause());
+    actions.snooze = std::function<bool()>();
+    EXPECT_FALSE(actions.snooze());
+    EXPECT_FALSE(static_cast<bool>(actions.snooze));
+
+    // A function's own answer is passed on; one that answers nothing counts as done.
+    bool saved = false;
+    actions.togglePause = [&saved] { return saved; };
+    EXPECT_FALSE(actions.togglePause());
+    saved = true;
+    EXPECT_TRUE(actions.togglePause());
+    int calls = 0;
+    actions.snooze = [&calls] { ++calls; };
+    EXPECT_TRUE(actions.snooze());
+    EXPECT_EQ(calls, 1);
+}
