@@ -248,6 +248,27 @@ TEST_F(DocumentFileTest, PDFIsOnePageOfRealTextThatLooksLikeThePNG)
     }
 }
 
+TEST(DocumentPreviewTest, StaysTenBySevenInATallerBox)
+{
+    QuorinResources::registerFonts();
+    DocumentPreview preview;
+    preview.setDocument(document(Kind::certificate));
+    preview.setAttribute(Qt::WA_DontShowOnScreen);
+    preview.resize(300, 400);
+    preview.show();
+    testing::settle();
+    const QImage image = preview.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const auto at = [&](int x, int y) { return image.pixelColor(QPoint(x, y) * ratio); };
+    // The 300 x 210 picture sits in the middle (y 95 to 305), not stretched over the box.
+    const QColor paper(244, 228, 195);
+    EXPECT_TRUE(testing::near(at(150, 100), paper, 3));
+    EXPECT_TRUE(testing::near(at(5, 300), paper, 3));
+    EXPECT_FALSE(testing::near(at(150, 40), paper, 3));
+    EXPECT_FALSE(testing::near(at(150, 360), paper, 3));
+    EXPECT_EQ(preview.heightForWidth(600), 420);
+}
+
 class DocumentSaveTest : public testing::UiTest
 {
 protected:
