@@ -2,6 +2,7 @@
 // errors and invalid saved data, before the first scan, with the disclosures open; and a board
 // of its shared pieces (scan button, notice, self-test card) in each of their states.
 #include "Gallery.h"
+#include "ui/Disclosure.h"
 #include "ui/Notice.h"
 #include "ui/ScanButton.h"
 #include "ui/SetupCheck.h"
@@ -13,7 +14,10 @@ namespace {
 using tarnwell::gallery::Board;
 using tarnwell::gallery::Size;
 using tarnwell::gallery::Stage;
+using tarnwell::uimodel::AgentID;
+using tarnwell::uimodel::AgentInfo;
 using tarnwell::uimodel::DashboardModel;
+using tarnwell::uimodel::DashboardSection;
 namespace testing = tarnwell::testing;
 namespace gallery = tarnwell::gallery;
 namespace ui = tarnwell::ui;
@@ -73,8 +77,162 @@ QWidget* componentsBoard(Stage& stage, const Size&)
     return board;
 }
 
+AgentInfo& agentInfo(DashboardModel& model, AgentID agent)
+{
+    return (*model.integration.agents)[agent];
+}
+
+// Both hook events arrived after the hooks were configured.
+void protect(DashboardModel& model, AgentID agent)
+{
+    AgentInfo& info = agentInfo(model, agent);
+    info.detected = true;
+    info.installed = true;
+    info.configuredAt = model.now - 7200;
+    info.lastCheckAt = model.now - 90;
+    info.lastAllowedAt = model.now - 90;
+    info.receivedEvents = {{"UserPromptSubmit", model.now - 120}, {"PreToolUse", model.now - 90}};
+}
+
+// Connected, no hook event yet.
+void await(DashboardModel& model, AgentID agent)
+{
+    AgentInfo& info = agentInfo(model, agent);
+    info.detected = true;
+    info.installed = true;
+    info.configuredAt = model.now - 60;
+    info.lastCheckAt = 0;
+    info.lastAllowedAt = 0;
+    info.receivedEvents.clear();
+}
+
+DashboardModel neverScanned()
+{
+    DashboardModel model = testing::baseModel();
+    model.integration = {};
+    model.activity.agentEvents.clear();
+    model.activity.agentAllowedEvents.clear();
+    return model;
+}
+
+// A scene of the whole window on the Agents page. Snapshots are built when the scene is drawn,
+// after the gallery has set its time zone.
+void addPage(const std::string& state, std::function<DashboardModel()> make,
+             std::vector<Size> sizes = gallery::windowSizes, bool open = false)
+{
+    gallery::addScene({"agents-" + state, std::move(sizes), [make, open](Stage& stage, const Size&) {
+                           auto* view = stage.shell(DashboardSection::agents, make());
+                           if (open) {
+                               for (auto* disclosure : view->findChildren<ui::Disclosure*>()) {
+                                   disclosure->setExpanded(true);
+                               }
+                           }
+                           return view;
+                       }});
+}
+
 void agentsScenes()
 {
+    // Claude Code protected, Codex found and ready to connect: the everyday page.
+    addPage("ready", testing::baseModel);
+
+    addPage("protected", [] {
+        DashboardModel model = testing::baseModel();
+        protect(model, AgentID::codex);
+        model.integration.selfTest = uimodel::IntegrationInfo::SelfTest{true};
+        return model;
+    });
+
+    // Both connected and waiting for their first checks; the engine updated Codex's hooks.
+    addPage("waiting-migration", [] {
+        DashboardModel model = testing::baseModel();
+        await(model, AgentID::claude);
+        await(model, AgentID::codex);
+        model.migrationNotices[AgentID::codex] = "updated";
+        return model;
+    });
+
+    // Problems: a failed connection; changed hooks with a launcher warning; a failed self-test.
+    addPage("problem", [] {
+        DashboardModel model = testing::baseModel();
+        model.integration.connectionErrors[AgentID::claude] =
+            "Claude Code’s settings.json is not valid JSON (line 4).";
+        await(model, AgentID::codex);
+        agentInfo(model, AgentID::codex).hooksChanged = true;
+        agentInfo(model, AgentID::codex).launcherWarning =
+            "Your shell starts codex through an alias that skips the guarded launcher.";
+        model.integration.selfTest = uimodel::IntegrationInfo::SelfTest{false};
+        return model;
+    });
+
+    // Problems needing repair: the engine copy is gone; Codex has hooks turned off.
+    addPage("problem-repair",
+            [] {
+                DashboardModel model = testing::baseModel();
+                agentInfo(model, AgentID::claude).runtimeMissing = true;
+                await(model, AgentID::codex);
+                agentInfo(model, AgentID::codex).hooksEnabled = false;
+                model.integration.runtimeScriptExists = false;
+                return model;
+            },
+            {gallery::wide});
+
+    // Neither agent installed on this computer.
+    addPage("absent",
+            [] {
+                DashboardModel model = testing::baseModel();
+                model.integration.agents = std::map<AgentID, AgentInfo>{};
+                model.integration.runtimeScriptExists = false;
+                return model;
+            },
+            {gallery::wide});
+
+    // Before the first scan answered, and while it runs; busy with agents connected.
+    addPage("never-scanned", neverScanned, {gallery::wide});
+    addPage("busy", [] {
+        DashboardModel model = neverScanned();
+        model.integration.busy = true;
+        return model;
+    });
+    addPage("busy-connected",
+            [] {
+                DashboardModel model = testing::baseModel();
+                model.integration.busy = true;
+                return model;
+            },
+            {gallery::wide});
+
+    // Engine failures and invalid saved data: both notices, markup shown as typed; an empty error.
+    addPage("errors", [] {
+        DashboardModel model = testing::baseModel();
+        model.integration.stateValid = false;
+        model.integration.reason = "Saved schedule is invalid: working hours. Requests are blocked until it "
+                                   "is repaired.";
+        model.integration.error = "Couldn’t read <b>settings.json</b> & its backup.";
+        return model;
+    });
+    addPage("error-empty",
+            [] {
+                DashboardModel model = testing::baseModel();
+                model.integration.error = "";
+                return model;
+            },
+            {gallery::wide});
+
+    // Details and the launcher open, with a long executable path and a data folder with a space.
+    addPage(
+        "details-open",
+        [] {
+            DashboardModel model = testing::baseModel();
+            protect(model, AgentID::codex);
+            agentInfo(model, AgentID::codex).executable =
+                "/home/sam/.local/share/npm-global/lib/node_modules/@openai/codex/vendor/"
+                "x86_64-unknown-linux-musl/codex/codex";
+            model.platform.dataPath = "~/Work files/tarnwell";
+            return model;
+        },
+        {Size{"", 1120, 1300}, Size{"narrow", 760, 1500}}, true);
+
     gallery::addScene({"components-agents", gallery::naturalSize, componentsBoard});
 }
 

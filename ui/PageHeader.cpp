@@ -21,13 +21,17 @@ PageHeader::PageHeader(const QString& title, const QString& subtitle, const QStr
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 22);
     row->setSpacing(18);
-    auto* column = new QVBoxLayout;
+    // The text block is a widget of its own: aligned to the bottom as a widget it keeps the
+    // height its wrapped lines need (an aligned layout would get its one-line height only).
+    auto* text = new QWidget(this);
+    auto* column = new QVBoxLayout(text);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
+    m_title->setParent(text);
+    m_subtitle->setParent(text);
     column->addWidget(m_title);
     column->addWidget(m_subtitle);
-    row->addLayout(column, 1);
-    row->setAlignment(column, Qt::AlignBottom);
+    row->addWidget(text, 1, Qt::AlignBottom);
     if (!art.isEmpty()) {
         m_art = new ArtImage(art, this);
         m_art->setFixedSize(96, 96);

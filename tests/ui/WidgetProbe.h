@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QStringList>
+#include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -37,6 +38,9 @@ inline QString shownText(QWidget* widget)
     }
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         return label->text();
+    }
+    if (auto* text = qobject_cast<QTextEdit*>(widget)) {
+        return text->toPlainText();
     }
     if (auto* button = qobject_cast<ui::QuorinButton*>(widget)) {
         return button->label();
