@@ -12,6 +12,14 @@ double PageContext::now() const
     return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
 }
 
+core::QuorinSchedule PageContext::schedule(const uimodel::DashboardModel& latest) const
+{
+    if (currentSchedule) {
+        return currentSchedule();
+    }
+    return latest.schedule;
+}
+
 DashboardPage::DashboardPage(PageContext context, QWidget* parent)
     : QWidget(parent), m_context(std::move(context))
 {

@@ -31,8 +31,15 @@ struct PageContext
     // The wall clock in seconds since 1970 for views that count down between snapshots; tests
     // fix it. Empty means the system clock.
     std::function<double()> clock;
+    // The schedule as the store holds it at this moment, for controls that change one field of
+    // it. Snapshots reach the pages a moment after a change (the store announces once per turn of
+    // the event loop), so a write built on the last snapshot could undo a change made just before
+    // (from the tray, or a second click within the same turn). Empty: the last snapshot's.
+    std::function<core::QuorinSchedule()> currentSchedule;
 
     [[nodiscard]] double now() const;
+    // currentSchedule's answer, or `latest`'s schedule without one.
+    [[nodiscard]] core::QuorinSchedule schedule(const uimodel::DashboardModel& latest) const;
 };
 
 class DashboardPage : public QWidget

@@ -1,0 +1,459 @@
+#include "ui/ScheduleView.h"
+
+#include "ui-model/SchedulePresets.h"
+#include "ui/DayPicker.h"
+#include "ui/PageRegistry.h"
+#include "ui/PresetPicker.h"
+#include "ui/QuorinButton.h"
+#include "ui/ScheduleCard.h"
+#include "ui/ScheduleEditor.h"
+#include "ui/SwitchButton.h"
+#include "ui/TimeField.h"
+#include "ui/UiTest.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace tarnwell::core {
+// Readable failures: the schedule's fields in file order.
+void PrintTo(const QuorinSchedule& s, std::ostream* out)
+{
+    *out << "{working " << s.workingEnabled << " " << s.start << "-" << s.end << " days";
+    for (std::int64_t day : s.days) {
+        *out << " " << day;
+    }
+    *out << " limit " << s.limitEnabled << " " << s.dailyLimit << " breaks " << s.breaksEnabled << " "
+         << s.breakEvery << "/" << s.breakLength << " paused " << s.paused << " breakUntil " << s.breakUntil
+         << " snoozeUntil " << s.snoozeUntil << " notifications " << s.notifications << "}";
+}
+} // namespace tarnwell::core
+
+namespace tarnwell::ui {
+namespace {
+
+using core::QuorinSchedule;
+using testing::UiTest;
+
+class ScheduleViewTest : public UiTest
+{
+protected:
+    // Every schedule handed to saveSchedule, in order.
+    std::vector<QuorinSchedule> saved;
+    std::unique_ptr<ScheduleView> page;
+    uimodel::DashboardModel model = testing::baseModel();
+
+    uimodel::DashboardActions actions()
+    {
+        uimodel::DashboardActions table = stage.actions();
+        table.saveSchedule = [this](const QuorinSchedule& schedule) { saved.push_back(schedule); };
+        return table;
+    }
+
+    ScheduleView& open(const PageContext& context)
+    {
+        page = std::make_unique<ScheduleView>(context);
+        page->setModel(model, actions());
+        showAt(page.get(), 900, 1000);
+        return *page;
+    }
+    ScheduleView& open() { return open(stage.context()); }
+
+    // A new snapshot, as the store sends after a save.
+    void publish(const QuorinSchedule& schedule)
+    {
+        model.schedule = schedule;
+        page->setModel(model, actions());
+        testing::settle();
+    }
+
+    ScheduleEditor& editor() const { return *page->editor(); }
+};
+
+TEST_F(ScheduleViewTest, DefaultScheduleReadsInOrder)
+{
+    open();
+    EXPECT_TRUE(PageRegistry::instance().hasPage(uimodel::DashboardSection::schedule));
+    const QStringList expected{
+        "Your agreement",
+        "When your agents may work, how much, and when they rest. Changes save automatically.",
+        "Working hours",
+        "M",
+        "T",
+        "W",
+        "T",
+        "F",
+        "S",
+        "S",
+        "Start",
+        "End",
+        "Shifts follow this computer’s time zone.",
+        "Daily limit",
+        "Agent time per day",
+        "Breaks",
+        "Every",
+        "For",
+        "Use the balanced preset",
+        "Weekdays 9 AM–6 PM, a 4-hour budget and a 10-minute break every hour.",
+    };
+    EXPECT_EQ(testing::visibleTexts(page.get()), expected);
+    // Monday first, Sunday last, each named in full for assistive technology.
+    const QStringList names{"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    for (std::size_t i = 0; i < DayPicker::order.size(); ++i) {
+        QWidget* button = editor().dayPicker()->button(DayPicker::order[i]);
+        EXPECT_EQ(button->accessibleName(), names[static_cast<int>(i)]);
+        EXPECT_EQ(button->accessibleDescription(), i < 5 ? "Working day" : "Day off");
+    }
+    EXPECT_EQ(editor().startField()->time(), QTime(9, 0));
+    EXPECT_EQ(editor().endField()->time(), QTime(22, 0));
+    EXPECT_EQ(editor().startField()->text(), "9:00 AM");
+    EXPECT_EQ(editor().dailyLimitPicker()->currentText(), "4h");
+    EXPECT_EQ(editor().breakEveryPicker()->currentText(), "2h");
+    EXPECT_EQ(editor().breakLengthPicker()->currentText(), "15 minutes");
+    EXPECT_EQ(editor().workingCard()->switchButton()->accessibleName(), "Limit working hours");
+    EXPECT_EQ(editor().limitCard()->switchButton()->accessibleName(), "Limit agent time per day");
+    EXPECT_EQ(editor().breaksCard()->switchButton()->accessibleName(), "Require breaks");
+    EXPECT_TRUE(saved.empty());
+}
+
+TEST_F(ScheduleViewTest, DayButtonsWriteTheWholeScheduleWithTheNewDays)
+{
+    struct Row
+    {
+        std::vector<std::int64_t> days;
+        int pressed;
+        std::vector<std::int64_t> written;
+    };
+    const Row rows[] = {
+        {{1, 2, 3, 4, 5}, 0, {0, 1, 2, 3, 4, 5}}, // Sunday goes first in the list, last on screen
+        {{1, 2, 3, 4, 5}, 3, {1, 2, 4, 5}},
+        {{1, 1, 2}, 1, {2}}, // every occurrence goes
+        {{5, 1}, 3, {1, 3, 5}},
+        {{4}, 4, {}},
+    };
+    open();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pressed);
+        QuorinSchedule schedule = model.schedule;
+        schedule.days = row.days;
+        publish(schedule);
+        saved.clear();
+        QTest::mouseClick(editor().dayPicker()->button(row.pressed), Qt::LeftButton);
+        ASSERT_EQ(saved.size(), 1u);
+        QuorinSchedule expected = schedule;
+        expected.days = row.written;
+        EXPECT_EQ(saved.front(), expected);
+        EXPECT_EQ(DayPicker::toggled(row.days, row.pressed), row.written);
+    }
+}
+
+TEST_F(ScheduleViewTest, NoWorkingDayShowsTheRedWarning)
+{
+    open();
+    const QString warning = "No days selected, so new requests stay blocked.";
+    EXPECT_FALSE(testing::visibleTexts(page.get()).contains(warning));
+    QuorinSchedule schedule = model.schedule;
+    schedule.days = {};
+    publish(schedule);
+    EXPECT_TRUE(testing::visibleTexts(page.get()).contains(warning));
+    EXPECT_TRUE(saved.empty());
+}
+
+TEST_F(ScheduleViewTest, SwitchesWriteOnlyTheirFieldAndHideTheirControls)
+{
+    open();
+    QuorinSchedule schedule = model.schedule;
+    schedule.days = {0, 6};
+    schedule.start = "07:15";
+    schedule.dailyLimit = 90;
+    publish(schedule);
+
+    struct Row
+    {
+        ScheduleCard* card;
+        bool QuorinSchedule::*field;
+    };
+    const Row rows[] = {{editor().workingCard(), &QuorinSchedule::workingEnabled},
+                        {editor().limitCard(), &QuorinSchedule::limitEnabled},
+                        {editor().breaksCard(), &QuorinSchedule::breaksEnabled}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.card->titleLabel()->text().toStdString());
+        saved.clear();
+        EXPECT_TRUE(row.card->content()->isVisible());
+        QTest::mouseClick(row.card->switchButton(), Qt::LeftButton);
+        ASSERT_EQ(saved.size(), 1u);
+        QuorinSchedule off = schedule;
+        off.*row.field = false;
+        EXPECT_EQ(saved.front(), off);
+        // The switch shows what is saved, not what was clicked, until the snapshot says so.
+        EXPECT_TRUE(row.card->switchButton()->isOn());
+
+        publish(off);
+        EXPECT_FALSE(row.card->switchButton()->isOn());
+        EXPECT_FALSE(row.card->content()->isVisible());
+        saved.clear();
+        QTest::keyClick(row.card->switchButton(), Qt::Key_Space);
+        ASSERT_EQ(saved.size(), 1u);
+        // Turned on again, the hidden settings come back as they were saved.
+        EXPECT_EQ(saved.front(), schedule);
+        publish(schedule);
+        EXPECT_TRUE(row.card->content()->isVisible());
+    }
+    EXPECT_EQ(editor().dayPicker()->days(), (std::vector<std::int64_t>{0, 6}));
+    EXPECT_EQ(editor().startField()->time(), QTime(7, 15));
+    EXPECT_EQ(editor().dailyLimitPicker()->currentText(), "1h 30m");
+}
+
+TEST_F(ScheduleViewTest, PickersOfferThePresetsAndTheSavedValue)
+{
+    struct Row
+    {
+        PresetPicker* (ScheduleEditor::*picker)() const;
+        double QuorinSchedule::*field;
+        double value;
+        QStringList choices;
+        QString selected;
+        double next; // what Down then writes
+    };
+    const Row rows[] = {
+        {&ScheduleEditor::dailyLimitPicker,
+         &QuorinSchedule::dailyLimit,
+         90,
+         {"1h", "1h 30m", "2h", "4h", "6h", "8h"},
+         "1h 30m",
+         120},
+        {&ScheduleEditor::dailyLimitPicker,
+         &QuorinSchedule::dailyLimit,
+         240,
+         {"1h", "2h", "4h", "6h", "8h"},
+         "4h",
+         360},
+        {&ScheduleEditor::breakEveryPicker,
+         &QuorinSchedule::breakEvery,
+         44.5,
+         {"30m", "45m", "1h", "2h", "3h"},
+         "45m",
+         60},
+        {&ScheduleEditor::breakLengthPicker,
+         &QuorinSchedule::breakLength,
+         7,
+         {"5 minutes", "7 minutes", "10 minutes", "15 minutes", "30 minutes"},
+         "7 minutes",
+         10},
+    };
+    open();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.selected.toStdString());
+        QuorinSchedule schedule = model.schedule;
+        schedule.*row.field = row.value;
+        publish(schedule);
+        PresetPicker* picker = (editor().*row.picker)();
+        EXPECT_EQ(picker->choiceTexts(), row.choices);
+        EXPECT_EQ(picker->currentText(), row.selected);
+        saved.clear();
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_Down);
+        ASSERT_EQ(saved.size(), 1u);
+        QuorinSchedule expected = schedule;
+        expected.*row.field = row.next;
+        EXPECT_EQ(saved.front(), expected);
+    }
+}
+
+TEST_F(ScheduleViewTest, RefusedChangeLeavesTheSavedValueShowing)
+{
+    open();
+    PresetPicker* picker = editor().dailyLimitPicker();
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Down);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.front().dailyLimit, 360);
+    // No snapshot follows a refused save: the picker goes back to what is saved.
+    testing::settle();
+    EXPECT_EQ(picker->currentText(), "4h");
+}
+
+TEST_F(ScheduleViewTest, TimesAreWrittenAsTwoDigitHourAndMinute)
+{
+    open();
+    TimeField* start = editor().startField();
+    start->setFocus();
+    start->setSelectedSection(QDateTimeEdit::MinuteSection);
+    QTest::keyClicks(start, "05");
+    EXPECT_EQ(start->text(), "9:05 AM");
+    EXPECT_TRUE(saved.empty()); // typing counts once confirmed
+    QTest::keyClick(start, Qt::Key_Return);
+    ASSERT_EQ(saved.size(), 1u);
+    QuorinSchedule expected = model.schedule;
+    expected.start = "09:05";
+    EXPECT_EQ(saved.front(), expected);
+
+    // Stepping counts at once: the hour section of the end, one up from 10 PM.
+    publish(expected);
+    saved.clear();
+    TimeField* end = editor().endField();
+    end->setFocus();
+    end->setCurrentSection(QDateTimeEdit::HourSection);
+    QTest::keyClick(end, Qt::Key_Up);
+    ASSERT_EQ(saved.size(), 1u);
+    QuorinSchedule later = expected;
+    later.end = "23:00";
+    EXPECT_EQ(saved.front(), later);
+}
+
+TEST_F(ScheduleViewTest, ShiftNoteFollowsStartAndEnd)
+{
+    struct Row
+    {
+        const char* start;
+        const char* end;
+        bool overnight;
+    };
+    const Row rows[] = {{"09:00", "22:00", false},
+                        {"22:00", "06:00", true},
+                        {"09:00", "09:00", true},
+                        {"00:00", "00:01", false},
+                        {"bad", "08:00", false}};
+    open();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.start) + "-" + row.end);
+        QuorinSchedule schedule = model.schedule;
+        schedule.start = row.start;
+        schedule.end = row.end;
+        publish(schedule);
+        const QString note = row.overnight
+                                 ? "Overnight shift: it belongs to the day it starts, including its budget."
+                                 : "Shifts follow this computer’s time zone.";
+        EXPECT_TRUE(testing::visibleTexts(page.get()).contains(note));
+    }
+    // A saved time that does not read as a time shows as midnight.
+    EXPECT_EQ(editor().startField()->time(), QTime(0, 0));
+    EXPECT_TRUE(saved.empty());
+}
+
+TEST_F(ScheduleViewTest, SnapshotsNeverWriteAndKeepUnconfirmedTyping)
+{
+    open();
+    QuorinSchedule odd = model.schedule;
+    odd.workingEnabled = false;
+    odd.days = {};
+    odd.start = "23:30";
+    odd.end = "01:00";
+    odd.dailyLimit = 95;
+    odd.breakLength = 7;
+    odd.breaksEnabled = false;
+    for (const QuorinSchedule& schedule :
+         {uimodel::SchedulePresets::balanced(model.schedule), odd, model.schedule, model.schedule}) {
+        publish(schedule);
+    }
+    EXPECT_TRUE(saved.empty());
+
+    // Typing not yet confirmed survives the periodic snapshots...
+    TimeField* start = editor().startField();
+    start->setFocus();
+    start->setSelectedSection(QDateTimeEdit::MinuteSection);
+    QTest::keyClicks(start, "11");
+    const QString typed = start->text();
+    EXPECT_EQ(typed, "9:11 AM");
+    ASSERT_TRUE(start->isEditing());
+    publish(model.schedule);
+    EXPECT_EQ(start->text(), typed);
+    // ...and gives way to a new saved time.
+    QuorinSchedule moved = model.schedule;
+    moved.start = "06:00";
+    publish(moved);
+    EXPECT_EQ(start->text(), "6:00 AM");
+    EXPECT_FALSE(start->isEditing());
+    // Escape in the field puts back what it held, and nothing is written.
+    start->setSelectedSection(QDateTimeEdit::MinuteSection);
+    QTest::keyClicks(start, "17");
+    EXPECT_EQ(start->text(), "6:17 AM");
+    QTest::keyClick(start, Qt::Key_Escape);
+    EXPECT_EQ(start->text(), "6:00 AM");
+    editor().dayPicker()->button(1)->setFocus();
+    testing::settle();
+    EXPECT_TRUE(saved.empty());
+}
+
+TEST_F(ScheduleViewTest, TimeOfDaySurvivesADaylightSavingDay)
+{
+    // 8 March 2026 in New York skips from 2:00 to 3:00: "02:30" does not exist that day.
+    model.now = testing::at(2026, 3, 8, 12, 0);
+    model.schedule.start = "02:30";
+    open();
+    TimeField* start = editor().startField();
+    EXPECT_EQ(start->time(), QTime(2, 30));
+    EXPECT_EQ(start->text(), "2:30 AM");
+
+    // Changing the end leaves the start as saved.
+    TimeField* end = editor().endField();
+    end->setFocus();
+    end->setCurrentSection(QDateTimeEdit::MinuteSection);
+    QTest::keyClick(end, Qt::Key_Up);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.back().start, "02:30");
+    EXPECT_EQ(saved.back().end, "22:01");
+
+    // Changing only the start's minutes keeps its hour.
+    start->setFocus();
+    start->setCurrentSection(QDateTimeEdit::MinuteSection);
+    QTest::keyClick(start, Qt::Key_Up);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved.back().start, "02:31");
+}
+
+TEST_F(ScheduleViewTest, BalancedPresetReplacesTheScheduleFieldsAndKeepsTheRest)
+{
+    model.schedule.paused = true;
+    model.schedule.notifications = true;
+    model.schedule.breakUntil = model.now + 300;
+    model.schedule.snoozeUntil = model.now + 60;
+    model.schedule.days = {0, 6};
+    model.schedule.start = "22:00";
+    model.schedule.end = "04:00";
+    model.schedule.limitEnabled = false;
+    model.schedule.breakLength = 30;
+    open();
+    QTest::mouseClick(editor().presetButton(), Qt::LeftButton);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.front(), uimodel::SchedulePresets::balanced(model.schedule));
+    EXPECT_TRUE(saved.front().paused);
+    EXPECT_TRUE(saved.front().notifications);
+    EXPECT_EQ(saved.front().breakUntil, model.now + 300);
+
+    // Without the preset row, there is no button and no explanation.
+    ScheduleEditor bare(false);
+    bare.setModel(model, actions());
+    showAt(&bare, 700, 800);
+    EXPECT_EQ(bare.presetButton(), nullptr);
+    const QStringList texts = testing::visibleTexts(&bare);
+    EXPECT_FALSE(texts.contains("Use the balanced preset"));
+    EXPECT_FALSE(texts.contains("Weekdays 9 AM–6 PM, a 4-hour budget and a 10-minute break every hour."));
+}
+
+TEST_F(ScheduleViewTest, WritesStartFromTheStoresCurrentSchedule)
+{
+    // The store moved on since the last snapshot (a break started from the tray), and a second
+    // click comes before the snapshot of the first.
+    QuorinSchedule store = model.schedule;
+    store.breakUntil = model.now + 900;
+    PageContext context = stage.context();
+    context.currentSchedule = [&store] { return store; };
+    page = std::make_unique<ScheduleView>(context);
+    uimodel::DashboardActions table = actions();
+    table.saveSchedule = [this, &store](const QuorinSchedule& schedule) {
+        saved.push_back(schedule);
+        store = schedule;
+    };
+    page->setModel(model, table);
+    showAt(page.get(), 900, 1000);
+
+    QTest::mouseClick(editor().dayPicker()->button(6), Qt::LeftButton);
+    QTest::mouseClick(editor().dayPicker()->button(0), Qt::LeftButton);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].breakUntil, model.now + 900);
+    EXPECT_EQ(saved[1].days, (std::vector<std::int64_t>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(saved[1].breakUntil, model.now + 900);
+}
+
+} // namespace
+} // namespace tarnwell::ui
