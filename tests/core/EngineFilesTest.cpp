@@ -54,12 +54,7 @@ protected:
 
     static std::vector<std::string> names(const fs::path& folder)
     {
-        std::vector<std::string> out;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            out.push_back(entry.path().filename().string());
-        }
-        std::sort(out.begin(), out.end());
-        return out;
+        return tarnwell::testing::fileNames(folder);
     }
 
     fs::path m_root;

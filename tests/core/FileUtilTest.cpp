@@ -26,15 +26,6 @@ class FileUtilTest : public tarnwell::testing::ScratchFolderTest
 protected:
     FileUtilTest() : ScratchFolderTest("tw-files-") {}
 
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> out;
-        for (const auto& entry : fs::directory_iterator(scratch())) {
-            out.push_back(entry.path().filename().string());
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
     static mode_t modeOf(const fs::path& path)
     {
         struct stat st
@@ -103,7 +94,8 @@ TEST_F(FileUtilTest, AtomicSaveReplacesWholeWithTheModeOrLeavesEverythingAsItWas
     const Result<void> failed = FileUtil::atomicSave(taken, "x", 0600);
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().message, "Could not write taken.json");
-    EXPECT_EQ(names(), (std::vector<std::string>{"notices.json", "taken.json"}));
+    EXPECT_EQ(tarnwell::testing::fileNames(scratch()),
+              (std::vector<std::string>{"notices.json", "taken.json"}));
 
     const Result<void> noFolder = FileUtil::atomicSave(scratch() / "missing" / "a.json", "x", 0600);
     ASSERT_FALSE(noFolder.ok());

@@ -54,15 +54,7 @@ protected:
         return runEngine({"hook", "--agent", "claude", "--event", "PreToolUse"}, environment(), "{}", limits);
     }
     JSONObject activity() const { return *core::JSON::parse(readText(root / "activity.json")).objectValue(); }
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> out;
-        for (const auto& entry : fs::directory_iterator(root)) {
-            out.push_back(entry.path().filename().string());
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
+    std::vector<std::string> names() const { return tarnwell::testing::fileNames(root); }
 
     fs::path root;
 };

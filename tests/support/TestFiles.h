@@ -3,6 +3,7 @@
 
 #include "core/FileUtil.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace tarnwell::testing {
 
@@ -37,6 +39,18 @@ inline void writeText(const std::filesystem::path& path, std::string_view text, 
 {
     writeText(path, text);
     std::filesystem::permissions(path, perms);
+}
+
+// The names in a folder, sorted; empty when it cannot be listed.
+inline std::vector<std::string> fileNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // A fresh folder per test under the temporary folder (TMPDIR honoured), named after `prefix`.

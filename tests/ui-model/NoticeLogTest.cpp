@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
@@ -46,21 +45,7 @@ protected:
         buffer << in.rdbuf();
         return buffer.str();
     }
-    [[nodiscard]] std::vector<std::string> names() const
-    {
-        std::vector<std::string> result;
-        if (DIR* dir = ::opendir(m_folder.c_str())) {
-            while (const dirent* entry = ::readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..") {
-                    result.push_back(name);
-                }
-            }
-            ::closedir(dir);
-        }
-        std::sort(result.begin(), result.end());
-        return result;
-    }
+    [[nodiscard]] std::vector<std::string> names() const { return tarnwell::testing::fileNames(m_folder); }
     [[nodiscard]] static unsigned mode(const std::string& path)
     {
         struct stat info
