@@ -101,8 +101,10 @@ void SheetHost::sync(const uimodel::DashboardModel& model, const uimodel::Dashbo
     QPalette palette = sheet->palette();
     palette.setColor(QPalette::WindowText, SheetView::foreground(sheet->look()));
     sheet->setPalette(palette);
-    sheet->setAutoFillBackground(false);
     m_scroll->setWidget(sheet);
+    // After setWidget, which turns the fill on: the panel paints the look's background, and a
+    // filled sheet would cover it with the window colour (cream on the dark strike panel).
+    sheet->setAutoFillBackground(false);
     show();
     raise();
     place();
@@ -136,8 +138,9 @@ void SheetHost::place()
         return;
     }
     const QSize hint = m_sheet->sizeHint().expandedTo(m_sheet->minimumSizeHint());
-    const int width =
-        std::min(std::max(hint.width(), m_sheet->minimumWidth()), this->width() - 2 * windowMargin);
+    // A sheet of fixed width gets that width, whatever its content would like.
+    const int wanted = std::min(std::max(hint.width(), m_sheet->minimumWidth()), m_sheet->maximumWidth());
+    const int width = std::min(wanted, this->width() - 2 * windowMargin);
     const int contentHeight = m_sheet->hasHeightForWidth()
                                   ? m_sheet->heightForWidth(width)
                                   : std::max(hint.height(), m_sheet->minimumHeight());
