@@ -353,7 +353,7 @@ TEST_F(ShellTest, SheetRaisedWhileHiddenWaitsAndTakesReturnAndEscape)
 {
     DashboardView& window = open();
     window.hide();
-    stage.ui->setSheet(DashboardSheet::coffeeBreak);
+    stage.ui->setSheet(DashboardSheet::strike);
     testing::settle();
     EXPECT_EQ(window.sheetHost()->sheet(), nullptr);
     window.show();
@@ -363,7 +363,7 @@ TEST_F(ShellTest, SheetRaisedWhileHiddenWaitsAndTakesReturnAndEscape)
     const QRect panel = window.sheetHost()->panelRect();
     EXPECT_NEAR(panel.center().x(), window.width() / 2, 1);
 
-    // The placeholder sheet's default button is its Close; Return presses it.
+    // The strike sheet's default button is its Okay; Return presses it.
     QTest::keyClick(&window, Qt::Key_Return);
     testing::settle();
     EXPECT_EQ(stage.ui->sheet(), std::nullopt);
