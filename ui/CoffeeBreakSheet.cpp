@@ -9,6 +9,7 @@
 #include "ui/TextLabel.h"
 #include "ui/Typeface.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -86,6 +87,7 @@ void CoffeeBreakSheet::setModel(const uimodel::DashboardModel& model,
                                 const uimodel::DashboardActions& actions)
 {
     m_actions = actions;
+    const bool wasOnBreak = m_onBreak;
     m_onBreak = presentation::onBreak(model);
     m_breakUntil = model.schedule.breakUntil;
     m_message->setText(QString::fromStdString(presentation::message(model)));
@@ -94,6 +96,10 @@ void CoffeeBreakSheet::setModel(const uimodel::DashboardModel& model,
     m_snooze->setVisible(!m_onBreak);
     m_endEarly->setVisible(m_onBreak);
     m_close->setVisible(m_onBreak);
+    // The button that had the focus may just have gone; the new state's Return button takes it.
+    if (wasOnBreak != m_onBreak && isAncestorOf(QApplication::focusWidget())) {
+        defaultButton()->setFocus(Qt::OtherFocusReason);
+    }
     if (!m_onBreak) {
         m_ticker->stop();
         m_countdown->hide();

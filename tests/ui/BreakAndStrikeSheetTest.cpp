@@ -93,6 +93,7 @@ TEST_F(CoffeeBreakSheetTest, BeforeABreakReturnStartsOneAndTheNextSnapshotCounts
                            "15:00", "End break early", "Close"}));
     EXPECT_TRUE(sheet->ticker()->isActive());
     EXPECT_EQ(sheet->defaultButton()->objectName(), "closeBreak");
+    EXPECT_EQ(QApplication::focusWidget(), sheet->defaultButton());
     // The panel is the sheet's fixed width and tall enough for all of it (the message wraps at
     // that width, not at the width its one line would like).
     EXPECT_EQ(sheet->width(), CoffeeBreakSheet::sheetWidth);
