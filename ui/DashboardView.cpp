@@ -171,8 +171,9 @@ void DashboardView::createActions()
     m_rescanAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     m_rescanAction->setShortcutContext(Qt::WindowShortcut);
     connect(m_rescanAction, &QAction::triggered, this, [this] {
-        if (!m_ui.onboardingOpen() && m_page != nullptr) {
-            m_page->refreshRequested();
+        // The onboarding's connect step has a scan button of its own.
+        if (DashboardPage* target = m_ui.onboardingOpen() ? m_onboarding : m_page; target != nullptr) {
+            target->refreshRequested();
         }
     });
     addAction(m_rescanAction);

@@ -146,7 +146,10 @@ std::vector<TextLabel::Line> TextLabel::lines(int width) const
         }
         result.push_back({text, metrics.horizontalAdvance(text)});
     } else {
-        QTextLayout layout(m_text, font());
+        // A line feed in the text starts a new line (the layout itself would take it for a space).
+        QString laidOut = m_text;
+        laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(laidOut, font());
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);

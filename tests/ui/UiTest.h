@@ -8,6 +8,13 @@
 
 #include <gtest/gtest.h>
 
+// Texts print as text in failure messages (found by argument-dependent lookup, so it lives
+// beside QString in the global namespace).
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace tarnwell::testing {
 
 // Forces an appearance and restores the previous choice afterwards.

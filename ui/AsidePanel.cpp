@@ -1,0 +1,20 @@
+#include "ui/AsidePanel.h"
+
+#include "ui/Brand.h"
+
+#include <QPainter>
+
+namespace tarnwell::ui {
+
+AsidePanel::AsidePanel(QWidget* parent) : QWidget(parent) {}
+
+void AsidePanel::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Brand::aside());
+    painter.drawRoundedRect(QRectF(rect()), 12, 12);
+}
+
+} // namespace tarnwell::ui
