@@ -85,7 +85,6 @@ OnboardingView::OnboardingView(PageContext context, QWidget* parent)
     header->addStretch(1);
     m_later->setLabelFont(Typeface::strong(13));
     m_later->setTextColor(BrandColor::red);
-    m_later->setToolTip(QStringLiteral("Esc"));
     header->addWidget(m_later, 0, Qt::AlignVCenter);
     column->addLayout(header);
     column->addWidget(new LineDivider(this));

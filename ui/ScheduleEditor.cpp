@@ -135,7 +135,6 @@ ScheduleEditor::ScheduleEditor(bool showsPreset, std::function<QuorinSchedule()>
         row->setSpacing(12);
         m_presetButton =
             new QuorinButton(QuorinButton::Style::secondary, QStringLiteral("Use the balanced preset"), this);
-        m_presetButton->setSymbol("wand.and.stars");
         row->addWidget(m_presetButton, 0, Qt::AlignVCenter);
         auto* explanation = new TextLabel(
             QStringLiteral("Weekdays 9 AM–6 PM, a 4-hour budget and a 10-minute break every hour."),
