@@ -186,7 +186,8 @@ QSize PinView::sizeHint() const
 
 QSize PinView::minimumSizeHint() const
 {
-    return {m_size, heightForWidth(m_size)};
+    // The height at the preferred width; the real one follows heightForWidth.
+    return {m_size, heightForWidth(sizeHint().width())};
 }
 
 int PinView::heightForWidth(int width) const
