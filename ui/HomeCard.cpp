@@ -1,5 +1,6 @@
 #include "ui/HomeCard.h"
 
+#include "ui/Accessibility.h"
 #include "ui/CardHeading.h"
 #include "ui/Divider.h"
 #include "ui/LinkButton.h"
@@ -14,6 +15,9 @@ HomeCard::HomeCard(const QString& title, std::string_view symbol, const QString&
     : CardFrame(parent), m_link(new LinkButton(link)), m_minimumWidth(minimumWidth)
 {
     m_heading = new CardHeading(title, symbol, m_link, this);
+    installAccessibility();
+    setAccessibleRole(this, QAccessible::Grouping);
+    setAccessibleName(title);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

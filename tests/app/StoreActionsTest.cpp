@@ -36,6 +36,12 @@ TEST_F(StoreActions, ScheduleSavesClearTheWarningOrKeepTheChangeWhenTheyFail)
          JSONValue::number(1'780'000'000 + 300)},
         {"edit the schedule", [edited](QuorinStore& s) { return s.apply(edited); }, "dailyLimit",
          JSONValue::number(90)},
+        // The views' table answers what the save did (the strike sheet and the snooze toast wait
+        // for it).
+        {"pause from a view", [](QuorinStore& s) { return s.actions().togglePause(); }, "paused",
+         JSONValue(true)},
+        {"snooze from a view", [](QuorinStore& s) { return s.actions().snooze(); }, "snoozeUntil",
+         JSONValue::number(1'780'000'000 + 300)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,9 +329,9 @@ TEST_F(StoreActions, ActionsDoNothingOnceTheStoreIsGone)
     const auto table = makeStore().actions();
     destroyStore();
     const auto before = readText(statePath());
-    table.togglePause();
-    table.startBreak();
-    table.snooze();
+    EXPECT_FALSE(table.togglePause());
+    EXPECT_FALSE(table.startBreak());
+    EXPECT_FALSE(table.snooze());
     table.overtime(30);
     table.integration("doctor", {});
     table.finishSetup(false);

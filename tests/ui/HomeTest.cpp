@@ -7,6 +7,7 @@
 #include "ui/AgreementCard.h"
 #include "ui/ArtImage.h"
 #include "ui/BudgetBar.h"
+#include "ui/DashboardView.h"
 #include "ui/Divider.h"
 #include "ui/HomeCardsLayout.h"
 #include "ui/HomeView.h"
@@ -16,6 +17,8 @@
 #include "ui/OutsideChangeLine.h"
 #include "ui/PinView.h"
 #include "ui/PinsCard.h"
+#include "ui/SheetHost.h"
+#include "ui/SheetView.h"
 #include "ui/StampTitle.h"
 #include "ui/StatusActions.h"
 #include "ui/StatusPanel.h"
@@ -424,6 +427,22 @@ TEST_F(HomeTest, ButtonsStackWhenTheyDoNotFitAndTheArtGivesWayFirst)
     open(testing::modelFor(StatusKind::working), page->minimumSizeHint().width());
     EXPECT_LT(panel().art()->width(), StatusPanel::artWidth);
     EXPECT_EQ(panel().detail()->width(), panel().detail()->sizeHint().width());
+}
+
+TEST_F(HomeTest, InTheWindowReturnStartsTheBreakAndPausingShowsTheStrikeSheet)
+{
+    DashboardView window(stage.context());
+    window.setModel(testing::modelFor(StatusKind::working), stage.actions());
+    showAt(&window, 1120, 870);
+    ASSERT_NE(qobject_cast<HomeView*>(window.page()), nullptr);
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(stage.recorder.calls, std::vector<std::string>{"startBreak"});
+
+    QTest::mouseClick(testing::findButton(window.page(), QStringLiteral("Pause all agents")), Qt::LeftButton);
+    testing::settle();
+    EXPECT_EQ(stage.recorder.calls, (std::vector<std::string>{"startBreak", "togglePause"}));
+    ASSERT_NE(window.sheetHost()->sheet(), nullptr);
+    EXPECT_EQ(window.sheetHost()->sheet()->sheet(), DashboardSheet::strike);
 }
 
 // ---- The cards --------------------------------------------------------------------------------
