@@ -107,22 +107,10 @@ std::optional<std::string> AppInstallation::launcherEntryText() const
     if (!m_installed) {
         return std::nullopt;
     }
-    const std::optional<std::string> exec = DesktopEntry::execValue(m_executablePath);
-    const std::string icon = m_bundlePath + "/Contents/Resources/icons/tarnwell.svg";
-    if (!exec || !DesktopEntry::writable(icon)) {
-        return std::nullopt;
-    }
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=Tarnwell\n"
-           "Exec=" +
-           *exec +
-           "\n"
-           "Icon=" +
-           DesktopEntry::escapeString(icon) +
-           "\n"
-           "Terminal=false\n"
-           "Categories=Development;Utility;\n";
+    return DesktopEntry::applicationEntry(m_executablePath,
+                                          m_bundlePath + "/Contents/Resources/icons/tarnwell.svg",
+                                          "Terminal=false\n"
+                                          "Categories=Development;Utility;\n");
 }
 
 bool AppInstallation::writeLauncherEntry() const

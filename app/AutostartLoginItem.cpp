@@ -46,20 +46,7 @@ std::string AutostartLoginItem::entryPath()
 
 std::optional<std::string> AutostartLoginItem::entryText(const std::string& program, const std::string& icon)
 {
-    const std::optional<std::string> exec = DesktopEntry::execValue(program);
-    if (!exec || !DesktopEntry::writable(icon)) {
-        return std::nullopt;
-    }
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=Tarnwell\n"
-           "Exec=" +
-           *exec +
-           "\n"
-           "Icon=" +
-           DesktopEntry::escapeString(icon) +
-           "\n"
-           "X-GNOME-Autostart-enabled=true\n";
+    return DesktopEntry::applicationEntry(program, icon, "X-GNOME-Autostart-enabled=true\n");
 }
 
 LoginStatus AutostartLoginItem::status() const

@@ -114,6 +114,22 @@ std::optional<std::string> execValue(const std::string& program)
     return value;
 }
 
+std::optional<std::string> applicationEntry(const std::string& program, const std::string& icon,
+                                            std::string_view extraLines)
+{
+    const std::optional<std::string> exec = execValue(program);
+    if (!exec || !writable(icon)) {
+        return std::nullopt;
+    }
+    std::string text = "[Desktop Entry]\n"
+                       "Type=Application\n"
+                       "Name=Tarnwell\n";
+    text += "Exec=" + *exec + "\n";
+    text += "Icon=" + escapeString(icon) + "\n";
+    text += extraLines;
+    return text;
+}
+
 std::optional<std::string> execProgram(std::string_view written)
 {
     const std::string value = unescapeString(written);

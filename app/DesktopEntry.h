@@ -23,6 +23,12 @@ namespace tarnwell::app::DesktopEntry {
 // hold.
 [[nodiscard]] std::optional<std::string> execValue(const std::string& program);
 
+// The text of an application entry named Tarnwell that runs `program` with `icon`, followed by
+// `extraLines` (whole lines, each ending in a newline). Absent when the program or the icon
+// cannot be written in an entry.
+[[nodiscard]] std::optional<std::string> applicationEntry(const std::string& program, const std::string& icon,
+                                                          std::string_view extraLines);
+
 // The program an Exec value (as written in the file) runs: its first argument with the escapes,
 // the quoting and the %% field code undone. Absent for an empty value or an unterminated quote.
 [[nodiscard]] std::optional<std::string> execProgram(std::string_view value);

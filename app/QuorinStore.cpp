@@ -8,6 +8,7 @@
 #include "app/PreferenceKeys.h"
 #include "core/FileUtil.h"
 #include "core/QuorinData.h"
+#include "core/QuorinSchedule.h"
 #include "ui-model/SortedJSON.h"
 #include "ui-model/Upkeep.h"
 #include "ui-model/WholeNumbers.h"
@@ -15,7 +16,6 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
@@ -65,23 +65,6 @@ JSONObject objectOrEmpty(const std::string& path)
         // Tolerated: "setup.json" missing or unreadable counts as an empty object (setup not done).
         return {};
     }
-}
-
-// A decimal integer with an optional sign and nothing else; absent also beyond 64 bits.
-std::optional<std::int64_t> integerPiece(std::string_view piece)
-{
-    if (!piece.empty() && piece.front() == '+') {
-        piece.remove_prefix(1);
-        if (!piece.empty() && piece.front() == '-') {
-            return std::nullopt;
-        }
-    }
-    std::int64_t value = 0;
-    const auto result = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (piece.empty() || result.ec != std::errc{} || result.ptr != piece.data() + piece.size()) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 // Whether every member of the object is a number (booleans are not).
@@ -481,21 +464,7 @@ int QuorinStore::minutesOfDay(std::string_view key, int fallback) const
     if (text == nullptr) {
         return fallback;
     }
-    std::vector<std::int64_t> numbers;
-    std::string_view rest = *text;
-    while (true) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view piece = rest.substr(0, colon);
-        if (!piece.empty()) {
-            if (const auto number = integerPiece(piece)) {
-                numbers.push_back(*number);
-            }
-        }
-        if (colon == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(colon + 1);
-    }
+    const std::vector<std::int64_t> numbers = core::QuorinSchedule::clockPieces(*text);
     if (numbers.size() != 2) {
         return fallback;
     }

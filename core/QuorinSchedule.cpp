@@ -229,7 +229,7 @@ JSONObject QuorinSchedule::dictionary() const
     };
 }
 
-std::int64_t QuorinSchedule::minute(std::string_view text)
+std::vector<std::int64_t> QuorinSchedule::clockPieces(std::string_view text)
 {
     std::vector<std::int64_t> numbers;
     while (!text.empty()) {
@@ -243,6 +243,12 @@ std::int64_t QuorinSchedule::minute(std::string_view text)
             numbers.push_back(*number);
         }
     }
+    return numbers;
+}
+
+std::int64_t QuorinSchedule::minute(std::string_view text)
+{
+    const std::vector<std::int64_t> numbers = clockPieces(text);
     if (numbers.size() != 2) {
         return 0;
     }

@@ -67,9 +67,13 @@ struct QuorinSchedule
     // doubles. Empty when a number is not finite (such a schedule cannot be written).
     [[nodiscard]] JSONObject dictionary() const;
 
-    // Minutes after midnight of "h:m" text: pieces split at ':' (empty ones dropped), each a
-    // decimal integer with optional sign (others dropped); exactly two give h*60+m, else 0. Pieces
-    // beyond 64 bits are dropped and an overflowing result gives 0.
+    // The numbers of "h:m" text as everything that reads a clock time takes them: pieces split
+    // at ':' (empty ones dropped), each a decimal integer with optional sign; other pieces and
+    // pieces beyond 64 bits are dropped.
+    [[nodiscard]] static std::vector<std::int64_t> clockPieces(std::string_view text);
+
+    // Minutes after midnight of "h:m" text: exactly two clock pieces give h*60+m, else 0. An
+    // overflowing result gives 0.
     [[nodiscard]] static std::int64_t minute(std::string_view text);
 
     // The civil day a moment's activity counts to: a shift that runs past midnight belongs to

@@ -1,8 +1,8 @@
 #include "ui-model/Format.h"
 
+#include "core/QuorinSchedule.h"
 #include "ui-model/WholeNumbers.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -35,23 +35,6 @@ const std::string& monthName(const LocaleInfo& locale, int month)
 const std::string& weekdayName(const std::array<std::string, 7>& names, int weekday)
 {
     return names[static_cast<std::size_t>((weekday % 7 + 7) % 7)];
-}
-
-// A decimal integer with an optional sign, nothing else; absent also beyond 64 bits.
-std::optional<std::int64_t> integerPiece(std::string_view piece)
-{
-    if (!piece.empty() && piece.front() == '+') {
-        piece.remove_prefix(1);
-        if (!piece.empty() && piece.front() == '-') {
-            return std::nullopt;
-        }
-    }
-    std::int64_t value = 0;
-    const auto result = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (piece.empty() || result.ec != std::errc{} || result.ptr != piece.data() + piece.size()) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 } // namespace
@@ -132,21 +115,7 @@ std::string minutes(double value)
 
 std::string time(std::string_view text, const LocaleInfo& locale, const core::Calendar& calendar)
 {
-    std::vector<std::int64_t> numbers;
-    std::string_view rest = text;
-    while (true) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view piece = rest.substr(0, colon);
-        if (!piece.empty()) {
-            if (const auto number = integerPiece(piece)) {
-                numbers.push_back(*number);
-            }
-        }
-        if (colon == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(colon + 1);
-    }
+    const std::vector<std::int64_t> numbers = core::QuorinSchedule::clockPieces(text);
     // Rolling over is lenient, but a wall time beyond a few centuries has no date: keep the text.
     constexpr std::int64_t reach = 10'000'000;
     if (numbers.size() != 2 || numbers[0] < -reach || numbers[0] > reach || numbers[1] < -reach ||

@@ -5,6 +5,7 @@
 #include "ui/ArtImage.h"
 #include "ui/AsidePanel.h"
 #include "ui/Brand.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/LineDivider.h"
 #include "ui/Notice.h"
 #include "ui/ScanButton.h"
@@ -45,11 +46,11 @@ constexpr int columnGap = 36;
 
 // An agent's checkbox with its name and explanation as its label: the whole block takes the
 // click. It shows the pick its owner sets and never flips itself (the pick lives in the UI state).
-class ConnectStep::AgentToggle final : public QAbstractButton
+class ConnectStep::AgentToggle final : public KeyboardFocus<QAbstractButton>
 {
 public:
     AgentToggle(AgentID agent, QWidget* parent)
-        : QAbstractButton(parent),
+        : KeyboardFocus(parent),
           m_name(new TextLabel(agentName(agent), Typeface::strong(15), BrandColor::ink, this)),
           m_explanation(new TextLabel(QString(), Typeface::caption(13), BrandColor::muted, this))
     {
@@ -94,19 +95,6 @@ protected:
     void nextCheckState() override {}
     [[nodiscard]] bool hitButton(const QPoint& position) const override { return rect().contains(position); }
 
-    void focusInEvent(QFocusEvent* event) override
-    {
-        m_keyboardFocus = event->reason() == Qt::TabFocusReason ||
-                          event->reason() == Qt::BacktabFocusReason ||
-                          event->reason() == Qt::ShortcutFocusReason;
-        QAbstractButton::focusInEvent(event);
-    }
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        m_keyboardFocus = false;
-        QAbstractButton::focusOutEvent(event);
-    }
-
     void paintEvent(QPaintEvent* /*event*/) override
     {
         QPainter painter(this);
@@ -127,7 +115,7 @@ protected:
             painter.setBrush(isDown() ? Brand::pressed() : Brand::paper());
             painter.drawRoundedRect(box, 4.5, 4.5);
         }
-        if (hasFocus() && m_keyboardFocus) {
+        if (showsFocusRing()) {
             QColor ring = Brand::red();
             ring.setAlphaF(0.55f);
             painter.setPen(QPen(ring, 2));
@@ -139,7 +127,6 @@ protected:
 private:
     TextLabel* m_name;
     TextLabel* m_explanation;
-    bool m_keyboardFocus = false;
 };
 
 ConnectStep::ConnectStep(uimodel::DashboardUIState& ui, QWidget* parent)

@@ -1,6 +1,7 @@
 #include "ui/DayPicker.h"
 
 #include "ui/Brand.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/Typeface.h"
 
 #include <QAbstractButton>
@@ -21,10 +22,10 @@ constexpr qreal radius = 7;
 
 } // namespace
 
-class DayPicker::DayButton final : public QAbstractButton
+class DayPicker::DayButton final : public KeyboardFocus<QAbstractButton>
 {
 public:
-    DayButton(int day, QWidget* parent) : QAbstractButton(parent)
+    DayButton(int day, QWidget* parent) : KeyboardFocus(parent)
     {
         setCheckable(true);
         setText(QString::fromUtf8(shortNames[static_cast<std::size_t>(day)]));
@@ -47,19 +48,6 @@ public:
 protected:
     // The owner sets the state from the saved days.
     void nextCheckState() override {}
-
-    void focusInEvent(QFocusEvent* event) override
-    {
-        m_keyboardFocus = event->reason() == Qt::TabFocusReason ||
-                          event->reason() == Qt::BacktabFocusReason ||
-                          event->reason() == Qt::ShortcutFocusReason;
-        QAbstractButton::focusInEvent(event);
-    }
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        m_keyboardFocus = false;
-        QAbstractButton::focusOutEvent(event);
-    }
 
     void paintEvent(QPaintEvent* /*event*/) override
     {
@@ -89,16 +77,13 @@ protected:
         painter.setPen(on ? onText : Brand::ink());
         painter.drawText(bounds, Qt::AlignCenter, text());
 
-        if (hasFocus() && m_keyboardFocus) {
+        if (showsFocusRing()) {
             QColor ring = Brand::red();
             ring.setAlphaF(0.55f);
             painter.setPen(QPen(ring, 2));
             painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
         }
     }
-
-private:
-    bool m_keyboardFocus = false;
 };
 
 DayPicker::DayPicker(QWidget* parent) : QWidget(parent)

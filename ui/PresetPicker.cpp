@@ -29,7 +29,7 @@ constexpr int pickerHeight = 32;
 
 PresetPicker::PresetPicker(const QString& accessibleName, std::vector<std::int64_t> presets, Unit unit,
                            QWidget* parent)
-    : QComboBox(parent), m_presets(std::move(presets)), m_unit(unit)
+    : KeyboardFocus(parent), m_presets(std::move(presets)), m_unit(unit)
 {
     setAccessibleName(accessibleName);
     setFont(Typeface::strong(13));
@@ -102,19 +102,6 @@ QSize PresetPicker::sizeHint() const
     return {static_cast<int>(std::ceil(widest)) + padLeft + chevronGap + chevronBox + padRight, pickerHeight};
 }
 
-void PresetPicker::focusInEvent(QFocusEvent* event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
-                      event->reason() == Qt::ShortcutFocusReason;
-    QComboBox::focusInEvent(event);
-}
-
-void PresetPicker::focusOutEvent(QFocusEvent* event)
-{
-    m_keyboardFocus = false;
-    QComboBox::focusOutEvent(event);
-}
-
 void PresetPicker::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
@@ -138,7 +125,7 @@ void PresetPicker::paintEvent(QPaintEvent* /*event*/)
                      metrics.elidedText(currentText(), Qt::ElideRight, text.width()));
     Symbols::paint(painter, chevron, "chevron.down", Brand::muted(), 13);
 
-    if (hasFocus() && m_keyboardFocus) {
+    if (showsFocusRing()) {
         QColor ring = Brand::red();
         ring.setAlphaF(0.55f);
         painter.setPen(QPen(ring, 2));

@@ -4,13 +4,15 @@
 // presets plus the saved value when it is none of them, so the picker always shows what is saved.
 // Choosing an item asks for it through minutesRequested; showing a value never does.
 
+#include "ui/KeyboardFocus.h"
+
 #include <QComboBox>
 #include <cstdint>
 #include <vector>
 
 namespace tarnwell::ui {
 
-class PresetPicker : public QComboBox
+class PresetPicker : public KeyboardFocus<QComboBox>
 {
     Q_OBJECT
 
@@ -41,13 +43,10 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     std::vector<std::int64_t> m_presets;
     Unit m_unit;
-    bool m_keyboardFocus = false;
 };
 
 } // namespace tarnwell::ui

@@ -30,7 +30,7 @@ int symbolBox(int size)
 } // namespace
 
 QuorinButton::QuorinButton(Style style, const QString& label, QWidget* parent)
-    : QAbstractButton(parent), m_style(style)
+    : KeyboardFocus(parent), m_style(style)
 {
     installAccessibility();
     setFont(Typeface::strong(13));
@@ -281,7 +281,7 @@ void QuorinButton::paintEvent(QPaintEvent* /*event*/)
                        m_symbolSize);
     }
 
-    if (hasFocus() && m_keyboardFocus) {
+    if (showsFocusRing()) {
         painter.setOpacity(1.0);
         QColor ring = Brand::red();
         ring.setAlphaF(0.55f);
@@ -295,19 +295,6 @@ void QuorinButton::paintEvent(QPaintEvent* /*event*/)
 void QuorinButton::paintLeadingSymbol(QPainter& painter, const QRectF& box, const QColor& color)
 {
     Symbols::paint(painter, box, m_symbol, color, m_symbolSize);
-}
-
-void QuorinButton::focusInEvent(QFocusEvent* event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
-                      event->reason() == Qt::ShortcutFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void QuorinButton::focusOutEvent(QFocusEvent* event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
 }
 
 bool QuorinButton::event(QEvent* event)

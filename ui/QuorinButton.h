@@ -9,6 +9,7 @@
 // set, pops up under the button on click.
 
 #include "ui/Brand.h"
+#include "ui/KeyboardFocus.h"
 
 #include <QAbstractButton>
 #include <QMargins>
@@ -20,7 +21,7 @@ class QMenu;
 
 namespace tarnwell::ui {
 
-class QuorinButton : public QAbstractButton
+class QuorinButton : public KeyboardFocus<QAbstractButton>
 {
     Q_OBJECT
 
@@ -70,8 +71,6 @@ protected:
     // scan button's spinner).
     virtual void paintLeadingSymbol(QPainter& painter, const QRectF& box, const QColor& color);
     [[nodiscard]] int symbolSize() const { return m_symbolSize; }
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -89,7 +88,6 @@ private:
     QColor m_textFixed;
     int m_symbolSize = 13;
     QMenu* m_menu = nullptr;
-    bool m_keyboardFocus = false;
 };
 
 } // namespace tarnwell::ui

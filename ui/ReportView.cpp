@@ -7,6 +7,7 @@
 #include "ui/CardFrame.h"
 #include "ui/CardHeading.h"
 #include "ui/DocumentExporter.h"
+#include "ui/LineDivider.h"
 #include "ui/PageHeader.h"
 #include "ui/PageRegistry.h"
 #include "ui/QuorinButton.h"
@@ -72,24 +73,6 @@ private:
 };
 
 } // namespace
-
-// The 1 px divider under a card's heading and between rows.
-class ReportView::Rule final : public QWidget
-{
-public:
-    explicit Rule(QWidget* parent) : QWidget(parent)
-    {
-        setFixedHeight(1);
-        hideFromAccessibility(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* /*event*/) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Brand::line());
-    }
-};
 
 // The chart card's heading accessories: the average, then the legend. When all of them do not
 // fit beside the title, the average goes first; the legend stays.
@@ -271,7 +254,7 @@ ReportView::ReportView(PageContext context, QWidget* parent)
     // The title keeps its width; the accessories give way (the average first).
     heading->titleLabel()->setMinimumWidth(heading->titleLabel()->sizeHint().width());
     chartColumn->addWidget(heading);
-    chartColumn->addWidget(new Rule(chartCard));
+    chartColumn->addWidget(new LineDivider(chartCard));
     auto* chartFrame = new QVBoxLayout;
     chartFrame->setContentsMargins(20, 20, 20, 20);
     m_chart->setParent(chartCard);
@@ -285,13 +268,13 @@ ReportView::ReportView(PageContext context, QWidget* parent)
     changesColumn->setSpacing(0);
     changesColumn->addWidget(new CardHeading(QStringLiteral("Changes made outside Tarnwell"),
                                              "exclamationmark.bubble", nullptr, m_changesCard));
-    changesColumn->addWidget(new Rule(m_changesCard));
+    changesColumn->addWidget(new LineDivider(m_changesCard));
     auto* list = new QVBoxLayout;
     list->setContentsMargins(18, 0, 18, 6);
     list->setSpacing(0);
     for (std::size_t i = 0; i < maximumChanges; ++i) {
         if (i > 0) {
-            m_rowRules[i - 1] = new Rule(m_changesCard);
+            m_rowRules[i - 1] = new LineDivider(m_changesCard);
             list->addWidget(m_rowRules[i - 1]);
         }
         m_rows[i] = new ChangeRow(m_changesCard);

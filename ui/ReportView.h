@@ -13,6 +13,7 @@
 namespace tarnwell::ui {
 
 class CardFrame;
+class LineDivider;
 class QuorinButton;
 class ReportFigures;
 class TextLabel;
@@ -38,7 +39,6 @@ public:
 private:
     class Accessories;
     class ChangeRow;
-    class Rule;
 
     void exportReport();
 
@@ -49,7 +49,7 @@ private:
     Accessories* m_accessories;
     CardFrame* m_changesCard;
     std::array<ChangeRow*, maximumChanges> m_rows{};
-    std::array<Rule*, maximumChanges - 1> m_rowRules{};
+    std::array<LineDivider*, maximumChanges - 1> m_rowRules{};
 };
 
 } // namespace tarnwell::ui

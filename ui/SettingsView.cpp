@@ -4,6 +4,7 @@
 #include "ui/Accessibility.h"
 #include "ui/Brand.h"
 #include "ui/CardFrame.h"
+#include "ui/LineDivider.h"
 #include "ui/PageHeader.h"
 #include "ui/PageRegistry.h"
 #include "ui/QuorinButton.h"
@@ -37,24 +38,6 @@ QString shortVersion(const std::string& version)
 }
 
 } // namespace
-
-// The 1 px rule between the items of a card.
-class SettingsView::Divider final : public QWidget
-{
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent)
-    {
-        setFixedHeight(1);
-        hideFromAccessibility(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* /*event*/) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Brand::line());
-    }
-};
 
 // One setting: its title with the explanation under it (wrapping), and its controls at the
 // trailing edge, centred on the text. When the text would be squeezed narrower than a readable
@@ -223,9 +206,9 @@ public:
         item->setParent(m_card);
         m_items->addWidget(item);
     }
-    Divider* addDivider()
+    LineDivider* addDivider()
     {
-        auto* divider = new Divider(m_card);
+        auto* divider = new LineDivider(m_card);
         m_items->addWidget(divider);
         return divider;
     }

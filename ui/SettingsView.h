@@ -38,7 +38,6 @@ public:
     [[nodiscard]] SymbolView* engineMark() const { return m_engineMark; }
 
 private:
-    class Divider;
     class Row;
     class Section;
 

@@ -19,7 +19,7 @@ constexpr int focusMargin = 3; // room for the focus ring around the track
 } // namespace
 
 SwitchButton::SwitchButton(const QString& accessibleName, QWidget* parent)
-    : QAbstractButton(parent), m_slide(new QVariantAnimation(this))
+    : KeyboardFocus(parent), m_slide(new QVariantAnimation(this))
 {
     setCheckable(true);
     setAccessibleName(accessibleName);
@@ -68,19 +68,6 @@ bool SwitchButton::hitButton(const QPoint& position) const
     return rect().contains(position);
 }
 
-void SwitchButton::focusInEvent(QFocusEvent* event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
-                      event->reason() == Qt::ShortcutFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void SwitchButton::focusOutEvent(QFocusEvent* event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
-}
-
 void SwitchButton::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
@@ -113,7 +100,7 @@ void SwitchButton::paintEvent(QPaintEvent* /*event*/)
     painter.setBrush(Brand::dynamic(0xFFFCF5, 0xF4E8D0));
     painter.drawEllipse(knobRect);
 
-    if (hasFocus() && m_keyboardFocus) {
+    if (showsFocusRing()) {
         painter.setOpacity(1.0);
         QColor ring = Brand::red();
         ring.setAlphaF(0.55f);

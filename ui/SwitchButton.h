@@ -5,13 +5,15 @@
 // saves the change, and the next snapshot sets the switch. So a switch never shows a setting
 // that was not saved. It has no visible label; its accessible name says what it switches.
 
+#include "ui/KeyboardFocus.h"
+
 #include <QAbstractButton>
 
 class QVariantAnimation;
 
 namespace tarnwell::ui {
 
-class SwitchButton : public QAbstractButton
+class SwitchButton : public KeyboardFocus<QAbstractButton>
 {
     Q_OBJECT
 
@@ -33,13 +35,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void nextCheckState() override;
     [[nodiscard]] bool hitButton(const QPoint& position) const override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QVariantAnimation* m_slide;
     qreal m_position = 0; // 0 off ... 1 on
-    bool m_keyboardFocus = false;
 };
 
 } // namespace tarnwell::ui
