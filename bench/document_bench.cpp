@@ -5,6 +5,7 @@
 //   - the certificate as PNG bytes (drawing and encoding);
 //   - the certificate as PDF bytes (one page of 1200 x 840 pt).
 // Usage: tarnwell-document-bench [iterations]  (default 40)
+#include "Measure.h"
 #include "ui/DocumentExporter.h"
 #include "ui/QuorinDocument.h"
 #include "ui/QuorinResources.h"
@@ -23,22 +24,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using tarnwell::bench::median;
+using tarnwell::bench::seconds;
 namespace exporter = tarnwell::ui::DocumentExporter;
 using tarnwell::ui::QuorinDocument;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double seconds(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 QImage canvasImage()
 {

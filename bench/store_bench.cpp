@@ -110,37 +110,15 @@ int main(int argc, char** argv)
     fs::permissions(build / "tarnwell-cli", fs::perms::owner_all);
 
     // The wall time is now; it moves only in the visible phase, 3 seconds per tick.
-    app::fakes::FakeClock clock(app::SystemClock().now());
+    app::fakes::FakeServices services(app::SystemClock().now());
+    app::fakes::FakeClock& clock = services.clock;
+    app::fakes::FakeEngineRunner& runner = services.runner;
     write(data / "state.json", core::JSON::format(JSONValue(core::QuorinSchedule{}.dictionary())));
     const fs::path activityPath = data / "activity.json";
     write(activityPath, fullActivity(clock.now()));
 
-    app::fakes::FakePreferences preferences;
-    app::fakes::FakeScheduler scheduler;
-    app::fakes::FakeNotifier notifier;
-    app::fakes::FakeSystemLog systemLog;
-    app::fakes::FakeEngineRunner runner;
-    app::fakes::FakeInstallation installation;
-    installation.executableDir = build.string();
-    app::fakes::FakeLoginItem loginItem;
-    app::fakes::FakeRevealer revealer;
-    app::fakes::FakeTrash trash;
-    app::fakes::FakeRelocator relocator;
-    app::fakes::FakeScene scene;
-    app::StorePlatform platform;
-    platform.clock = &clock;
-    platform.preferences = &preferences;
-    platform.scheduler = &scheduler;
-    platform.notifier = &notifier;
-    platform.systemLog = &systemLog;
-    platform.engineRunner = &runner;
-    platform.installation = &installation;
-    platform.loginItem = &loginItem;
-    platform.revealer = &revealer;
-    platform.trash = &trash;
-    platform.relocator = &relocator;
-    platform.scene = &scene;
-    platform.homePath = home.string();
+    services.installation.executableDir = build.string();
+    const app::StorePlatform platform = services.platform(home.string());
     app::QuorinStore store(platform);
     store.ui().setIsVisible(false);
     // The launch handler's one engine run ("refresh-engine") belongs to the start, not to a tick.

@@ -9,6 +9,7 @@
 // and checks that snapshot updates leave the widget tree alone: after many updates the page has
 // exactly the widgets it had before (the same objects, none added or removed).
 // Usage: tarnwell-ui-bench [iterations] [section]  (defaults: 200, home)
+#include "Measure.h"
 #include "ui/DashboardView.h"
 #include "ui/Motion.h"
 #include "ui/PageRegistry.h"
@@ -31,7 +32,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using tarnwell::bench::median;
+using tarnwell::bench::seconds;
 namespace testing = tarnwell::testing;
 using tarnwell::uimodel::DashboardModel;
 using tarnwell::uimodel::DashboardSection;
@@ -40,19 +42,6 @@ constexpr int windowWidth = 1120;
 constexpr int windowHeight = 870;
 // The page column of the default window: 1120 less the sidebar (216), its rule and 28 each side.
 constexpr int pageWidth = windowWidth - 216 - 1 - 2 * 28;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double seconds(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 void paintInto(QWidget& widget, QImage& image)
 {

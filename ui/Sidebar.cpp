@@ -75,18 +75,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF bounds(rect());
-        if (m_selected || underMouse()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(m_selected ? Brand::sidebarSelected() : Brand::sidebarHover());
-            painter.drawRoundedRect(bounds, 7, 7);
-        }
-        if (hasFocus() && !m_selected) {
-            QColor ring = Brand::red();
-            ring.setAlphaF(0.45f);
-            painter.setPen(QPen(ring, 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), 6, 6);
-        }
+        SidebarItem::paintBackground(painter, bounds, m_selected, underMouse(), hasFocus());
         Symbols::paint(painter, bounds, uimodel::symbol(m_section),
                        m_selected ? Brand::red() : Brand::muted(), 15);
         if (m_alert) {

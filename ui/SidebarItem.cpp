@@ -96,24 +96,32 @@ QSize SidebarItem::minimumSizeHint() const
     return {horizontalPadding * 2 + symbolColumn, sizeHint().height()};
 }
 
-void SidebarItem::paintEvent(QPaintEvent* /*event*/)
+void SidebarItem::paintBackground(QPainter& painter, const QRectF& bounds, bool selected, bool hovered,
+                                  bool focused)
 {
-    QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    const bool hovered = underMouse();
-    const QRectF bounds(rect());
-    if (m_selected || hovered) {
+    painter.save();
+    if (selected || hovered) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_selected ? Brand::sidebarSelected() : Brand::sidebarHover());
+        painter.setBrush(selected ? Brand::sidebarSelected() : Brand::sidebarHover());
         painter.drawRoundedRect(bounds, 7, 7);
     }
-    if (hasFocus() && !m_selected) {
+    if (focused && !selected) {
         QColor ring = Brand::red();
         ring.setAlphaF(0.45f);
         painter.setPen(QPen(ring, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), 6, 6);
     }
+    painter.restore();
+}
+
+void SidebarItem::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const bool hovered = underMouse();
+    const QRectF bounds(rect());
+    paintBackground(painter, bounds, m_selected, hovered, hasFocus());
 
     qreal x = horizontalPadding;
     const qreal centerY = bounds.center().y();

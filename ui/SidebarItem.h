@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 
+class QPainter;
+
 namespace tarnwell::ui {
 
 class SidebarItem : public QAbstractButton
@@ -29,6 +31,10 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
+
+    // The row's fill when selected or hovered and its focus ring, shared with the rail's buttons.
+    static void paintBackground(QPainter& painter, const QRectF& bounds, bool selected, bool hovered,
+                                bool focused);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -430,4 +430,42 @@ public:
     bool focused = false;
 };
 
+// One of each stand-in the store needs, and the store's platform record pointing at them.
+struct FakeServices
+{
+    explicit FakeServices(double now = 1'780'000'000) : clock(now) {}
+
+    [[nodiscard]] StorePlatform platform(const std::string& homePath)
+    {
+        StorePlatform record;
+        record.clock = &clock;
+        record.preferences = &preferences;
+        record.scheduler = &scheduler;
+        record.notifier = &notifier;
+        record.systemLog = &systemLog;
+        record.engineRunner = &runner;
+        record.installation = &installation;
+        record.loginItem = &loginItem;
+        record.revealer = &revealer;
+        record.trash = &trash;
+        record.relocator = &relocator;
+        record.scene = &scene;
+        record.homePath = homePath;
+        return record;
+    }
+
+    FakeClock clock;
+    FakePreferences preferences;
+    FakeScheduler scheduler;
+    FakeNotifier notifier;
+    FakeSystemLog systemLog;
+    FakeEngineRunner runner;
+    FakeInstallation installation;
+    FakeLoginItem loginItem;
+    FakeRevealer revealer;
+    FakeTrash trash;
+    FakeRelocator relocator;
+    FakeScene scene;
+};
+
 } // namespace tarnwell::app::fakes

@@ -98,7 +98,7 @@ inline void settle()
     QCoreApplication::processEvents();
 }
 
-class StoreWorld : public tarnwell::testing::ScratchFolderTest
+class StoreWorld : public tarnwell::testing::ScratchFolderTest, protected fakes::FakeServices
 {
 protected:
     StoreWorld() : ScratchFolderTest("tw-store-") {}
@@ -116,19 +116,7 @@ protected:
         engine = root + "/build/tarnwell-cli";
         writeText(engine, "#!/bin/sh\nexit 0\n", fs::perms::owner_all);
         loginItem.autostartFolder = home + "/.config/autostart";
-        platform.clock = &clock;
-        platform.preferences = &preferences;
-        platform.scheduler = &scheduler;
-        platform.notifier = &notifier;
-        platform.systemLog = &systemLog;
-        platform.engineRunner = &runner;
-        platform.installation = &installation;
-        platform.loginItem = &loginItem;
-        platform.revealer = &revealer;
-        platform.trash = &trash;
-        platform.relocator = &relocator;
-        platform.scene = &scene;
-        platform.homePath = home;
+        platform = FakeServices::platform(home);
     }
 
     void TearDown() override
@@ -182,18 +170,6 @@ protected:
     std::string home;
     std::string data;
     std::string engine;
-    fakes::FakeClock clock{1'780'000'000};
-    fakes::FakePreferences preferences;
-    fakes::FakeScheduler scheduler;
-    fakes::FakeNotifier notifier;
-    fakes::FakeSystemLog systemLog;
-    fakes::FakeEngineRunner runner;
-    fakes::FakeInstallation installation;
-    fakes::FakeLoginItem loginItem;
-    fakes::FakeRevealer revealer;
-    fakes::FakeTrash trash;
-    fakes::FakeRelocator relocator;
-    fakes::FakeScene scene;
     StorePlatform platform;
 
 private:

@@ -17,26 +17,8 @@
 namespace tarnwell::ui {
 namespace {
 
+using testing::Surface;
 using testing::UiTest;
-
-// A surface in the page colour to put a control on, so grabs see what a person sees.
-class Surface final : public QWidget
-{
-public:
-    Surface()
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(20, 20, 20, 20);
-    }
-    void add(QWidget* widget) { layout()->addWidget(widget); }
-
-protected:
-    void paintEvent(QPaintEvent* /*event*/) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Brand::cream());
-    }
-};
 
 class ComponentsTest : public UiTest
 {

@@ -3,9 +3,13 @@
 // for its duration and widgets shown off screen.
 
 #include "ui/Appearance.h"
+#include "ui/Brand.h"
 #include "ui/UiFixture.h"
 #include "ui/WidgetProbe.h"
 
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 // Texts print as text in failure messages (found by argument-dependent lookup, so it lives
@@ -16,6 +20,25 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 
 namespace tarnwell::testing {
+
+// A surface in the page colour to put a control on, so grabs see what a person sees.
+class Surface final : public QWidget
+{
+public:
+    Surface()
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(20, 20, 20, 20);
+    }
+    void add(QWidget* widget) { layout()->addWidget(widget); }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), ui::Brand::cream());
+    }
+};
 
 // Forces an appearance and restores the previous choice afterwards.
 class ScopedAppearance
