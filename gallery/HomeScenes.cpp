@@ -1,13 +1,22 @@
 // The Home page: the status panel in each status kind, with and without a change made outside
-// Tarnwell, with no agent protected, with pins earned, with the limit and breaks off, and after an
-// engine update left an agent waiting for its first checks; wide and narrow windows tall enough
-// to show the cards. A board shows the tone labels and pins on their own.
+// Tarnwell, with no agent protected, with pins earned, with the limit and breaks off, with the
+// budget nearly used, with the overtime menu open, and after an engine update left an agent
+// waiting for its first checks; wide and narrow windows tall enough to show the cards, and the
+// widest page column, where the three cards stand in one row. A board shows the tone labels and
+// pins on their own.
 #include "Gallery.h"
 #include "ui-model/Badge.h"
+#include "ui/HomeView.h"
 #include "ui/PinView.h"
+#include "ui/QuorinButton.h"
+#include "ui/StatusActions.h"
+#include "ui/StatusPanel.h"
 #include "ui/ToneLabel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
 
 namespace {
 
@@ -27,6 +36,8 @@ namespace ui = tarnwell::ui;
 const Size wideHome{"", 1120, 1080};
 const Size narrowHome{"narrow", 760, 1320};
 const std::vector<Size> homeSizes{wideHome, narrowHome};
+// Wide enough for the page column's full 1040, where the cards fit in one row.
+const Size widestHome{"widest", 1440, 900};
 
 DashboardModel withChange(DashboardModel model)
 {
@@ -54,6 +65,50 @@ DashboardModel withNobodyProtected(DashboardModel model)
     model.migrationNotices[AgentID::claude] = "hooks updated";
     return model;
 }
+
+// Draws a menu open under its button, as a click shows it: a pop-up is a window of its own and
+// never part of the window's picture. Covers the window, lets clicks through, and follows its size.
+class OpenMenu final : public QWidget
+{
+public:
+    OpenMenu(QWidget* window, QWidget* button, QMenu* menu) : QWidget(window), m_button(button), m_menu(menu)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+            raise();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        // What the menu does as it opens (its look, its width), then its size.
+        Q_EMIT m_menu->aboutToShow();
+        m_menu->ensurePolished();
+        m_menu->resize(m_menu->sizeHint());
+        QPainter painter(this);
+        const QPoint at = m_button->mapTo(parentWidget(), QPoint(0, m_button->height() + 4));
+        // A soft shadow as the desktop would draw under a pop-up.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        for (int spread = 6; spread > 0; spread -= 2) {
+            painter.setBrush(QColor(0, 0, 0, 10));
+            painter.drawRoundedRect(
+                QRect(at, m_menu->size()).adjusted(-spread / 2, -spread / 4, spread / 2, spread), 4, 4);
+        }
+        m_menu->render(&painter, at);
+    }
+
+private:
+    QWidget* m_button;
+    QMenu* m_menu;
+};
 
 QWidget* toneBoard()
 {
@@ -105,6 +160,27 @@ void homeScenes()
     gallery::addScene({"home-strike-changed", {wideHome}, [](Stage& stage, const Size&) {
                            return stage.shell(DashboardSection::home,
                                               withChange(testing::modelFor(StatusKind::paused)));
+                       }});
+    // Past 90 % of the budget the bar turns red while the agents still work.
+    gallery::addScene({"home-nearlimit", homeSizes, [](Stage& stage, const Size&) {
+                           DashboardModel model = testing::modelFor(StatusKind::working);
+                           model.activity.minutes = 222;
+                           return stage.shell(DashboardSection::home, model);
+                       }});
+    gallery::addScene(
+        {"home-overtime-menu", homeSizes, [](Stage& stage, const Size&) {
+             ui::DashboardView* window =
+                 stage.shell(DashboardSection::home, testing::modelFor(StatusKind::limit));
+             auto* home = qobject_cast<ui::HomeView*>(window->page());
+             ui::StatusActions* actions = home->statusPanel()->statusActions();
+             QMenu* menu = actions->overtimeMenu();
+             menu->setActiveAction(menu->actions().value(1));
+             new OpenMenu(window, actions->button(tarnwell::uimodel::StatusAction::Kind::overtimeMenu), menu);
+             return window;
+         }});
+    gallery::addScene({"home-cards-row", {widestHome}, [](Stage& stage, const Size&) {
+                           return stage.shell(DashboardSection::home,
+                                              withChange(withPins(testing::modelFor(StatusKind::working))));
                        }});
     gallery::addScene({"home-migrated", homeSizes, [](Stage& stage, const Size&) {
                            return stage.shell(DashboardSection::home,

@@ -4,6 +4,7 @@
 #include "ui-model/Upkeep.h"
 #include "ui/Accessibility.h"
 #include "ui/Disclosure.h"
+#include "ui/MenuLook.h"
 #include "ui/PlainText.h"
 #include "ui/QuorinButton.h"
 #include "ui/SelectableLabel.h"
@@ -138,21 +139,10 @@ AgentCard::AgentCard(AgentID agent, QWidget* parent)
     column->addLayout(header);
     connect(m_primary, &QAbstractButton::clicked, this, &AgentCard::connectAgent);
 
-    // The one item is destructive, so the menu draws in red (refreshed as it opens, which follows
-    // the appearance).
+    // The one item is destructive, so the menu draws in red.
     m_disconnect = m_menu->addAction(escapeMnemonic(QStringLiteral("Disconnect ") + name));
     connect(m_disconnect, &QAction::triggered, this, &AgentCard::disconnectAgent);
-    connect(m_menu, &QMenu::aboutToShow, this, [this] {
-        QPalette palette = m_menu->palette();
-        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
-            palette.setColor(role, Brand::red());
-        }
-        palette.setColor(QPalette::Window, Brand::paper());
-        palette.setColor(QPalette::Base, Brand::paper());
-        palette.setColor(QPalette::Highlight, Brand::pressed());
-        palette.setColor(QPalette::HighlightedText, Brand::red());
-        m_menu->setPalette(palette);
-    });
+    applyMenuLook(m_menu, BrandColor::red);
 
     // The engine-update note, in place of the explanation while it applies.
     auto* note = new QHBoxLayout(m_migration);

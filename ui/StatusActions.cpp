@@ -1,6 +1,7 @@
 #include "ui/StatusActions.h"
 
 #include "ui/AdaptiveBoxLayout.h"
+#include "ui/MenuLook.h"
 #include "ui/PlainText.h"
 #include "ui/QuorinButton.h"
 #include "ui/Typeface.h"
@@ -47,6 +48,10 @@ QuorinButton* StatusActions::secondaryButton(Kind kind)
         button->setAccessibleDescription(QStringLiteral("Choose 15, 30 or 60 minutes"));
         m_overtimeMenu = new QMenu(button);
         m_overtimeMenu->setAccessibleName(QStringLiteral("Overtime pass"));
+        applyMenuLook(m_overtimeMenu);
+        // At least as wide as the button it drops from.
+        connect(m_overtimeMenu, &QMenu::aboutToShow, button,
+                [this, button] { m_overtimeMenu->setMinimumWidth(button->width()); });
         for (const int minutes : uimodel::StatusPresentation::overtimeChoices) {
             QAction* item = m_overtimeMenu->addAction(QString::number(minutes) + QStringLiteral(" minutes"));
             connect(item, &QAction::triggered, this, [this, minutes] {

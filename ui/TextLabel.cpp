@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
+#include <limits>
 
 namespace tarnwell::ui {
 
@@ -119,6 +120,19 @@ int TextLabel::naturalWidth() const
         qreal widest = 0;
         for (const QString& part : m_text.split(QLatin1Char('\n'))) {
             widest = std::max(widest, metrics.horizontalAdvance(part));
+            if (m_wrap) {
+                // Wrapping measures with a text layout, which can take a little more than the
+                // metrics say (ligatures such as "ff"): a line given its natural width must
+                // not wrap.
+                QTextLayout layout(part, font());
+                layout.beginLayout();
+                QTextLine line = layout.createLine();
+                if (line.isValid()) {
+                    line.setLineWidth(std::numeric_limits<int>::max() / 2);
+                    widest = std::max(widest, line.naturalTextWidth());
+                }
+                layout.endLayout();
+            }
         }
         m_naturalWidth = static_cast<int>(std::ceil(widest));
     }

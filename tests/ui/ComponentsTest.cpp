@@ -121,6 +121,18 @@ TEST_F(ComponentsTest, WrappedTextGrowsWithNarrowWidthsAndStopsAtItsLineLimit)
     EXPECT_GE(label.heightForWidth(120), 3 * line);
     label.setMaximumLines(2);
     EXPECT_LE(label.heightForWidth(120), 2 * line + 1);
+
+    // Given the width it asks for, wrapped text stays on one line, also where the text layout
+    // measures a ligature wider than the font metrics do ("Off" in the semibold face).
+    for (const QString& text : {QStringLiteral("Off"), QStringLiteral("Staff offline"), QStringLiteral("4h"),
+                                QStringLiteral("15 min every 2h")}) {
+        for (const QFont& font : {Typeface::strong(13), Typeface::body(13), Typeface::caption(12)}) {
+            SCOPED_TRACE(text.toStdString() + " at weight " + std::to_string(font.weight()));
+            TextLabel shown(text, font);
+            shown.setWordWrap(true);
+            EXPECT_EQ(shown.heightForWidth(shown.sizeHint().width()), shown.heightForWidth(2000));
+        }
+    }
 }
 
 TEST_F(ComponentsTest, AdaptiveBoxLaysOutInARowWhenItFitsElseInAColumn)

@@ -17,12 +17,14 @@
 #include "ui/OutsideChangeLine.h"
 #include "ui/PinView.h"
 #include "ui/PinsCard.h"
+#include "ui/QuorinButton.h"
 #include "ui/SheetHost.h"
 #include "ui/SheetView.h"
 #include "ui/StampTitle.h"
 #include "ui/StatusActions.h"
 #include "ui/StatusPanel.h"
 #include "ui/StatusStyle.h"
+#include "ui/TextLabel.h"
 #include "ui/TodayStrip.h"
 #include "ui/UiTest.h"
 
@@ -104,6 +106,13 @@ TEST_F(HomeTest, PanelShowsEachStatusInReadingOrder)
                         core::QuorinPolicy::sessionMinutes(model.activity.metrics(), model.now)))
                  << QStringLiteral("Turned away") << QStringLiteral("2");
         EXPECT_EQ(testing::visibleTexts(&panel()), expected);
+        // The detail keeps to 520 and shows every line it wraps to, also in a narrow panel.
+        for (const int width : {wideWidth, 420}) {
+            open(model, width);
+            TextLabel* detail = panel().detail();
+            EXPECT_LE(detail->width(), StatusPanel::detailMaximumWidth);
+            EXPECT_GE(detail->height(), detail->heightForWidth(detail->width()));
+        }
     }
 
     // The strike panel spelled out, as the user reads it.
@@ -377,6 +386,45 @@ TEST_F(HomeTest, OvertimeMenuOffersThreePassesAndCarriesNoReturn)
     EXPECT_EQ(stage.recorder.calls, (std::vector<std::string>{"overtime 15", "overtime 30", "overtime 60"}));
     // The first action is the menu: Return does nothing here.
     EXPECT_EQ(page->defaultButton(), nullptr);
+
+    // As it opens it takes the paper look of the current appearance, at least the button's width.
+    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        SCOPED_TRACE(mode == AppearanceMode::dark ? "dark" : "light");
+        testing::ScopedAppearance forced(mode);
+        Q_EMIT menu->aboutToShow();
+        menu->ensurePolished();
+        menu->resize(menu->sizeHint());
+        EXPECT_GE(menu->width(), menuButton->width());
+        const QImage shown = menu->grab().toImage();
+        EXPECT_TRUE(testing::near(shown.pixelColor(3, shown.height() / 2), Brand::paper()));
+    }
+}
+
+TEST_F(HomeTest, OutlinedButtonsTakeTheColoursOfTheirPanel)
+{
+    const struct
+    {
+        StatusKind kind;
+        const char* button;
+        QuorinButton::Style style;
+    } cases[] = {{StatusKind::working, "Pause all agents", QuorinButton::Style::secondary},
+                 {StatusKind::attention, "Open data folder", QuorinButton::Style::secondaryOnDark},
+                 {StatusKind::limit, "Overtime pass", QuorinButton::Style::secondary}};
+    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        testing::ScopedAppearance forced(mode);
+        for (const auto& entry : cases) {
+            SCOPED_TRACE(std::string(entry.button) + (mode == AppearanceMode::dark ? " dark" : " light"));
+            open(testing::modelFor(entry.kind));
+            auto* outlined = qobject_cast<QuorinButton*>(button(QString::fromUtf8(entry.button)));
+            ASSERT_NE(outlined, nullptr);
+            EXPECT_EQ(outlined->buttonStyle(), entry.style);
+            // The top edge of the outline, away from the rounded corners.
+            const QColor border =
+                entry.style == QuorinButton::Style::secondaryOnDark ? QColor(139, 122, 100) : Brand::line();
+            EXPECT_TRUE(testing::near(
+                testing::pixelAt(page.get(), outlined, QPoint(outlined->width() / 2, 0)), border, 3));
+        }
+    }
 }
 
 TEST_F(HomeTest, ReturnPressesTheMainAction)
