@@ -30,32 +30,6 @@ using uimodel::AgentID;
 
 namespace {
 
-// The data folder: TARNWELL_HOME when it holds a folder name (an empty value counts as unset, as
-// it does for the engine), else ~/.config/tarnwell. A relative name is taken against the current
-// folder once, here, so the engine's children all get the same absolute folder.
-std::string dataFolder(const StorePlatform& platform)
-{
-    std::filesystem::path folder;
-    const auto configured = platform.environment.find("TARNWELL_HOME");
-    if (configured != platform.environment.end() && !configured->second.empty()) {
-        folder = configured->second;
-    } else {
-        folder = std::filesystem::path(platform.homePath) / ".config" / "tarnwell";
-    }
-    if (folder.is_relative()) {
-        std::error_code error;
-        std::filesystem::path absolute = std::filesystem::absolute(folder, error);
-        if (!error) {
-            folder = std::move(absolute);
-        }
-    }
-    std::string text = folder.string();
-    while (text.size() > 1 && text.back() == '/') {
-        text.pop_back();
-    }
-    return text;
-}
-
 // The object in a saved file; an empty object when it is missing or cannot be read.
 JSONObject objectOrEmpty(const std::string& path)
 {
@@ -84,7 +58,7 @@ constexpr std::array<std::string_view, 5> daySummaryKeys{"minutes", "breaks", "v
 QuorinStore::QuorinStore(StorePlatform platform, QObject* parent)
     : QObject(parent), m_platform(std::move(platform))
 {
-    m_directory = dataFolder(m_platform);
+    m_directory = dataFolder(m_platform.environment, m_platform.homePath);
     m_defaults = core::QuorinSchedule{}.dictionary();
 
     // The UI state needs the onboarding result before anything is written.
@@ -119,6 +93,33 @@ QuorinStore::QuorinStore(StorePlatform platform, QObject* parent)
 }
 
 QuorinStore::~QuorinStore() = default;
+
+// The data folder: TARNWELL_HOME when it holds a folder name (an empty value counts as unset, as
+// it does for the engine), else ~/.config/tarnwell. A relative name is taken against the current
+// folder once, here, so the engine's children all get the same absolute folder.
+std::string QuorinStore::dataFolder(const std::map<std::string, std::string>& environment,
+                                    const std::string& homePath)
+{
+    std::filesystem::path folder;
+    const auto configured = environment.find("TARNWELL_HOME");
+    if (configured != environment.end() && !configured->second.empty()) {
+        folder = configured->second;
+    } else {
+        folder = std::filesystem::path(homePath) / ".config" / "tarnwell";
+    }
+    if (folder.is_relative()) {
+        std::error_code error;
+        std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+        if (!error) {
+            folder = std::move(absolute);
+        }
+    }
+    std::string text = folder.string();
+    while (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+    return text;
+}
 
 void QuorinStore::prepareDataFolderAndSchedule()
 {

@@ -68,6 +68,10 @@ public:
     [[nodiscard]] const core::JSONObject& activity() const;
     // The data folder (TARNWELL_HOME, else ~/.config/tarnwell), absolute.
     [[nodiscard]] const std::string& directory() const;
+    // The data folder a store started with this environment and home folder uses (the
+    // single-instance guard needs it before any store exists).
+    [[nodiscard]] static std::string dataFolder(const std::map<std::string, std::string>& environment,
+                                                const std::string& homePath);
 
     [[nodiscard]] core::QuorinStatus status() const;
     [[nodiscard]] std::string statusLabel() const;

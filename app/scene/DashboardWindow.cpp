@@ -1,0 +1,84 @@
+#include "app/scene/DashboardWindow.h"
+
+#include "app/scene/QuorinMenu.h"
+#include "app/scene/StatusIcon.h"
+#include "ui/DashboardView.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShowEvent>
+
+namespace tarnwell::scene {
+
+using uimodel::DashboardSection;
+using uimodel::MenuSlot;
+
+DashboardWindow::DashboardWindow(ui::PageContext context, QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("dashboardWindow"));
+    setWindowTitle(QStringLiteral("Tarnwell"));
+    setWindowIcon(applicationIcon());
+
+    m_view = new ui::DashboardView(std::move(context), this);
+    m_view->setMinimumSize(minimumContentSize);
+    setCentralWidget(m_view);
+
+    QMenuBar* bar = menuBar();
+    m_applicationMenu = bar->addMenu(QStringLiteral("&Tarnwell"));
+    m_rowsDivider = m_applicationMenu->addSeparator();
+    m_applicationMenu->addAction(m_view->settingsAction());
+    m_applicationMenu->addSeparator();
+    m_quitAction = m_applicationMenu->addAction(QStringLiteral("Quit Tarnwell"));
+    m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quitAction->setShortcutContext(Qt::WindowShortcut);
+    m_quitAction->setMenuRole(QAction::NoRole);
+    connect(m_quitAction, &QAction::triggered, this, &DashboardWindow::quitRequested);
+    // The header repeats the menu's title, and Settings and Quit are the menu's own entries.
+    m_rows = new QuorinMenu(
+        m_applicationMenu, m_rowsDivider,
+        {MenuSlot::header, MenuSlot::tagline, MenuSlot::headerDivider, MenuSlot::settings, MenuSlot::quit},
+        this);
+
+    m_viewMenu = bar->addMenu(QStringLiteral("&View"));
+    m_viewMenu->addAction(m_view->toggleSidebarAction());
+
+    m_goMenu = bar->addMenu(QStringLiteral("&Go"));
+    for (DashboardSection section : uimodel::allDashboardSections) {
+        m_goMenu->addAction(m_view->sectionAction(section));
+    }
+
+    setWindowMode(false);
+    // The content is the dashboard's size; the menu bar comes on top of it.
+    resize(defaultContentSize.width(), defaultContentSize.height() + bar->sizeHint().height());
+}
+
+DashboardWindow::~DashboardWindow() = default;
+
+void DashboardWindow::setWindowMode(bool windowMode)
+{
+    m_windowMode = windowMode;
+    m_rows->setShown(windowMode);
+    m_rowsDivider->setVisible(windowMode);
+}
+
+void DashboardWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    emit shown();
+}
+
+void DashboardWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_windowMode) {
+        event->accept();
+        emit quitRequested();
+        return;
+    }
+    // The tray icon stays; the window comes back from it.
+    event->ignore();
+    hide();
+}
+
+} // namespace tarnwell::scene

@@ -1,0 +1,345 @@
+#include "app/scene/TarnwellApp.h"
+
+#include "app/AppInstallation.h"
+#include "app/AppUpdater.h"
+#include "app/AutostartLoginItem.h"
+#include "app/DBusNotifier.h"
+#include "app/DesktopTrash.h"
+#include "app/FeedUpdateBackend.h"
+#include "app/FileManagerRevealer.h"
+#include "app/MoveToApplications.h"
+#include "app/ProcessEngineRunner.h"
+#include "app/QtLocale.h"
+#include "app/QtScheduler.h"
+#include "app/QuorinStore.h"
+#include "app/SettingsPreferences.h"
+#include "app/SingleInstance.h"
+#include "app/Syslog.h"
+#include "app/SystemClock.h"
+#include "app/scene/DashboardWindow.h"
+#include "app/scene/QuorinMenu.h"
+#include "app/scene/StatusIcon.h"
+#include "ui/ApplicationFocusQuery.h"
+#include "ui/DashboardView.h"
+#include "ui/DesktopUrlOpener.h"
+#include "ui/DialogFileChooser.h"
+#include "ui/MessageBoxPrompter.h"
+#include "ui/QuorinResources.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+namespace tarnwell::scene {
+
+using uimodel::MenuCommand;
+
+namespace {
+
+std::map<std::string, std::string> processEnvironment()
+{
+    std::map<std::string, std::string> environment;
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : system.keys()) {
+        environment[name.toStdString()] = system.value(name).toStdString();
+    }
+    return environment;
+}
+
+} // namespace
+
+TarnwellApp::TarnwellApp(QApplication& application) : TarnwellApp(application, Options{}) {}
+
+TarnwellApp::TarnwellApp(QApplication& application, Options options)
+    : m_application(application), m_options(std::move(options))
+{
+}
+
+TarnwellApp::~TarnwellApp()
+{
+    // The tray and the window go before the store whose state they show.
+    delete m_trayIcon;
+    m_trayIcon = nullptr;
+    m_window.reset();
+    m_store.reset();
+}
+
+std::optional<int> TarnwellApp::start()
+{
+    m_environment = processEnvironment();
+    m_homePath = QDir::homePath().toStdString();
+
+    // One application per data folder: a second start shows the first one's window and ends.
+    m_guard = std::make_unique<app::SingleInstance>(app::QuorinStore::dataFolder(m_environment, m_homePath),
+                                                    m_options.runtimeFolder);
+    switch (m_guard->start()) {
+    case app::SingleInstance::Role::secondary:
+        return 0;
+    case app::SingleInstance::Role::unguarded:
+        qWarning("Tarnwell: no private runtime folder for the single-instance lock; running without it");
+        break;
+    case app::SingleInstance::Role::primary:
+        break;
+    }
+    connect(m_guard.get(), &app::SingleInstance::showRequested, this, [this] { open({}); });
+
+    m_application.setQuitOnLastWindowClosed(false);
+    ui::QuorinResources::registerFonts();
+    ui::installTheme(m_application);
+
+    createAdapters();
+    createStore();
+    createWindowAndTray();
+    storeChanged();
+    m_window->show();
+    return std::nullopt;
+}
+
+void TarnwellApp::createAdapters()
+{
+    m_clock = std::make_unique<app::SystemClock>();
+    m_preferences = std::make_unique<app::SettingsPreferences>();
+    m_scheduler = std::make_unique<app::QtScheduler>();
+    m_log = std::make_unique<app::Syslog>();
+    if (m_options.engineRunner == nullptr) {
+        m_runner = std::make_unique<app::ProcessEngineRunner>();
+    }
+    m_installation = std::make_unique<app::AppInstallation>();
+    // An installed copy lists itself in the desktop's launcher (and follows its folder when moved).
+    if (m_installation->isInstalledApp() && !m_installation->writeLauncherEntry()) {
+        qWarning("Tarnwell: could not write %s", app::AppInstallation::launcherEntryPath().c_str());
+    }
+    m_opener = std::make_unique<ui::DesktopUrlOpener>();
+    m_prompter = std::make_unique<ui::MessageBoxPrompter>();
+    m_fileChooser = std::make_unique<ui::DialogFileChooser>();
+    m_focus = std::make_unique<ui::ApplicationFocusQuery>();
+    const QString icon =
+        m_installation->isInstalledApp()
+            ? QString::fromStdString(m_installation->bundlePath() + "/Contents/Resources/icons/tarnwell.svg")
+            : QString();
+    m_notifier = std::make_unique<app::DBusNotifier>(QDBusConnection::sessionBus(), icon);
+    m_loginItem = std::make_unique<app::AutostartLoginItem>(*m_installation, m_opener.get());
+    m_revealer = std::make_unique<app::FileManagerRevealer>(m_opener.get());
+    m_trash = std::make_unique<app::DesktopTrash>();
+    m_relocator = std::make_unique<app::MoveToApplications>(*m_installation, *m_preferences, *m_prompter,
+                                                            *m_trash, *this);
+
+    // The signed-feed updater runs only in an installed copy whose Info.json names its feed and
+    // key; everywhere else the wrapper says updates are off and nothing is fetched.
+    const bool updates = m_installation->isInstalledApp() &&
+                         m_installation->info(app::AppUpdater::feedURLKey) &&
+                         m_installation->info(app::AppUpdater::publicKeyKey);
+    if (updates) {
+        m_updateBackend = std::make_unique<app::FeedUpdateBackend>(
+            app::FeedUpdateBackend::Services{*m_installation, *m_prompter, *m_focus, *m_opener, *this,
+                                             m_clock.get()},
+            app::FeedUpdateBackend::defaultOptions());
+        connect(&m_application, &QCoreApplication::aboutToQuit, m_updateBackend.get(),
+                &app::FeedUpdateBackend::applicationWillQuit);
+    }
+    m_updater = std::make_unique<app::AppUpdater>(*m_installation, m_updateBackend.get());
+}
+
+void TarnwellApp::createStore()
+{
+    app::StorePlatform platform;
+    platform.clock = m_clock.get();
+    platform.preferences = m_preferences.get();
+    platform.scheduler = m_scheduler.get();
+    platform.notifier = m_notifier.get();
+    platform.systemLog = m_log.get();
+    platform.engineRunner = m_options.engineRunner != nullptr ? m_options.engineRunner : m_runner.get();
+    platform.installation = m_installation.get();
+    platform.loginItem = m_loginItem.get();
+    platform.revealer = m_revealer.get();
+    platform.trash = m_trash.get();
+    platform.relocator = m_relocator.get();
+    platform.scene = this;
+    platform.updater = m_updater.get();
+    platform.environment = m_environment;
+    platform.homePath = m_homePath;
+    platform.locale = app::QtLocale::systemLocaleInfo();
+    m_store = std::make_unique<app::QuorinStore>(std::move(platform));
+    connect(m_store.get(), &app::QuorinStore::changed, this, &TarnwellApp::storeChanged);
+}
+
+void TarnwellApp::createWindowAndTray()
+{
+    ui::PageContext context;
+    context.ui = &m_store->ui();
+    context.prompter = m_prompter.get();
+    context.fileChooser = m_fileChooser.get();
+    context.urlOpener = m_opener.get();
+    m_window = std::make_unique<DashboardWindow>(context);
+    m_prompter->setParent(m_window.get());
+    m_fileChooser->setParent(m_window.get());
+    m_application.setWindowIcon(applicationIcon());
+
+    // Every time the window comes on screen: raise it and look at the agents once.
+    connect(m_window.get(), &DashboardWindow::shown, this, [this] {
+        bringDashboardForward();
+        m_store->runIntegration("doctor", {});
+    });
+    connect(m_window.get(), &DashboardWindow::quitRequested, this, &TarnwellApp::quit);
+    // Menu commands run on the next turn of the event loop: a row chosen over D-Bus may open a
+    // dialog, which must not run inside the bus call.
+    connect(m_window->menuRows(), &QuorinMenu::chosen, this, &TarnwellApp::perform, Qt::QueuedConnection);
+
+    m_trayRows = new QuorinMenu(&m_trayMenu, nullptr, {}, this);
+    connect(m_trayRows, &QuorinMenu::chosen, this, &TarnwellApp::perform, Qt::QueuedConnection);
+    m_trayIcon = new QSystemTrayIcon();
+    m_trayIcon->setContextMenu(&m_trayMenu);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+            open({});
+        }
+    });
+}
+
+uimodel::MenuState TarnwellApp::menuState() const
+{
+    uimodel::MenuState state;
+    state.status = m_store->status();
+    state.statusDetail = m_store->statusDetail();
+    state.paused = m_store->paused();
+    state.breakLength = m_store->setting("breakLength");
+    state.minutes = m_store->minutes();
+    state.schedule = m_store->state();
+    if (const app::AppUpdater* updater = m_store->updater()) {
+        state.pendingVersion = updater->pendingVersion();
+        state.updaterEnabled = updater->enabled();
+        state.canCheck = updater->canCheck();
+    }
+    return state;
+}
+
+void TarnwellApp::storeChanged()
+{
+    m_window->view()->setModel(m_store->model(), m_store->actions());
+    const uimodel::MenuState state = menuState();
+    const std::vector<uimodel::MenuRow> rows = uimodel::menuRows(state);
+    m_trayRows->setRows(rows);
+    m_window->menuRows()->setRows(rows);
+    if (m_iconStatus != state.status) {
+        m_iconStatus = state.status;
+        m_trayIcon->setIcon(statusIcon(state.status));
+    }
+    m_trayIcon->setToolTip(QString::fromStdString(uimodel::trayTooltip(state.status, state.statusDetail)));
+    updateMode();
+}
+
+void TarnwellApp::updateMode()
+{
+    const bool available =
+        m_options.trayAvailable ? m_options.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    const bool windowMode = !available;
+    if (m_windowModeKnown == windowMode) {
+        return;
+    }
+    const bool first = !m_windowModeKnown.has_value();
+    m_windowModeKnown = windowMode;
+    m_windowMode = windowMode;
+    m_window->setWindowMode(windowMode);
+    // Shown in both modes: where a tray appears later, the icon appears in it.
+    m_trayIcon->show();
+    if (windowMode) {
+        qInfo("Tarnwell: no system tray; running in window mode");
+        // A window hidden in the tray that has gone would be out of reach.
+        if (!first && !m_window->isVisible()) {
+            showDashboard();
+        }
+    }
+}
+
+void TarnwellApp::perform(MenuCommand command)
+{
+    switch (command) {
+    case MenuCommand::none:
+        break;
+    case MenuCommand::openHome:
+    case MenuCommand::openDashboard:
+        open("home");
+        break;
+    case MenuCommand::openReport:
+        open("stats");
+        break;
+    case MenuCommand::openSettings:
+        open("settings");
+        break;
+    case MenuCommand::startBreak:
+        m_store->startBreak();
+        break;
+    case MenuCommand::endBreak:
+        m_store->endBreak();
+        break;
+    case MenuCommand::snoozeBreak:
+        m_store->snoozeBreak();
+        break;
+    case MenuCommand::overtime15:
+        m_store->overtime(15);
+        break;
+    case MenuCommand::overtime30:
+        m_store->overtime(30);
+        break;
+    case MenuCommand::endOvertime:
+        m_store->overtime(0);
+        break;
+    case MenuCommand::togglePause:
+        m_store->setPaused();
+        break;
+    case MenuCommand::checkForUpdates:
+        if (m_updater->enabled()) {
+            bringDashboardForward();
+            m_updater->checkForUpdates();
+        }
+        break;
+    case MenuCommand::about:
+        bringDashboardForward();
+        m_prompter->about("Tarnwell", "Version " + m_store->appVersion() +
+                                          "\n\nWorking hours, breaks and a daily limit for your AI agents.");
+        break;
+    case MenuCommand::quit:
+        quit();
+        break;
+    }
+}
+
+void TarnwellApp::open(std::string_view page)
+{
+    showDashboard();
+    if (const auto section = uimodel::dashboardSectionFromPage(page)) {
+        m_store->ui().navigate(*section);
+    }
+    QTimer::singleShot(0, this, [this] { bringDashboardForward(); });
+}
+
+void TarnwellApp::showDashboard()
+{
+    if (m_window->isMinimized()) {
+        m_window->showNormal();
+    } else {
+        m_window->show();
+    }
+}
+
+void TarnwellApp::bringDashboardForward()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isVisible() && (type == Qt::Window || type == Qt::Dialog)) {
+            widget->raise();
+            widget->activateWindow();
+        }
+    }
+}
+
+void TarnwellApp::quit()
+{
+    QMetaObject::invokeMethod(&m_application, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+} // namespace tarnwell::scene

@@ -1,0 +1,19 @@
+# The desktop tests: the built application started as a process on a private desktop (Xvfb and a
+# private session bus, through desktop/run-desktop.sh), driven through its tray menu over D-Bus
+# and its accessibility tree, with pictures of its window in build/test-output/.
+if(TW_APP)
+  find_library(TW_XCB_LIBRARY xcb REQUIRED)
+  file(GLOB _desktop_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/desktop/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/desktop/*.h")
+  add_executable(desktop_tests ${_desktop_srcs})
+  set_target_properties(desktop_tests PROPERTIES AUTOMOC ON
+    CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_SOURCE_DIR}/desktop/run-desktop.sh;${CMAKE_CURRENT_SOURCE_DIR}/app-dbus/session.conf")
+  target_link_libraries(desktop_tests PRIVATE tw_core Qt6::Gui Qt6::DBus GTest::gtest ${TW_XCB_LIBRARY} tw_warnings)
+  target_include_directories(desktop_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(desktop_tests PRIVATE
+    TW_APP_BINARY="$<TARGET_FILE:tarnwell-app>"
+    TW_ENGINE_BINARY="$<TARGET_FILE:tarnwell>"
+    TW_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
+  add_dependencies(desktop_tests tarnwell-app tw_engine_beside_app)
+  gtest_discover_tests(desktop_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 240 LABELS desktop)
+endif()

@@ -1,0 +1,146 @@
+#pragma once
+// Stand-ins for the desktop services the application looks for on the session bus, each on a
+// connection of its own to the private test bus: a tray host's status-notifier watcher (with its
+// properties in the introspection data, which is where Qt looks for them), and the accessibility
+// bus with its registry, which turn on the application's accessibility tree on the same bus so a
+// test can find and press its controls by name, as a screen reader does.
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusVirtualObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace tarnwell::testing {
+
+// A named connection to the session bus that serves one object under one service name, and
+// drops both when destroyed.
+class BusPresence
+{
+public:
+    BusPresence(const QString& connectionName, const QString& serviceName, const QString& objectPath,
+                QObject* object);
+    // A raw handler instead of an object.
+    BusPresence(const QString& connectionName, const QString& serviceName, const QString& objectPath,
+                QDBusVirtualObject* object);
+    ~BusPresence();
+    BusPresence(const BusPresence&) = delete;
+    BusPresence& operator=(const BusPresence&) = delete;
+
+    [[nodiscard]] bool registered() const { return m_registered; }
+    [[nodiscard]] QDBusConnection connection() const;
+
+private:
+    QString m_connectionName;
+    QString m_serviceName;
+    bool m_registered = false;
+};
+
+class StatusNotifierWatcher final : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredItems)
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+
+public:
+    static constexpr const char* service = "org.kde.StatusNotifierWatcher";
+    static constexpr const char* path = "/StatusNotifierWatcher";
+
+    [[nodiscard]] QStringList registeredItems() const { return m_items; }
+    [[nodiscard]] bool hostRegistered() const { return true; }
+    [[nodiscard]] int protocolVersion() const { return 0; }
+
+    // The bus name and object path of the first item registered; empty before one registered.
+    [[nodiscard]] const QString& itemService() const { return m_itemService; }
+    [[nodiscard]] const QString& itemPath() const { return m_itemPath; }
+
+public slots:
+    void RegisterStatusNotifierItem(const QString& serviceOrPath);
+    void RegisterStatusNotifierHost(const QString& service);
+
+signals:
+    void StatusNotifierItemRegistered(const QString& item);
+    void StatusNotifierItemUnregistered(const QString& item);
+    void StatusNotifierHostRegistered();
+
+private:
+    QStringList m_items;
+    QString m_itemService;
+    QString m_itemPath;
+};
+
+// The desktop's accessibility switch: on.
+class AccessibilityStatus final : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.a11y.Status")
+    Q_PROPERTY(bool IsEnabled READ on)
+    Q_PROPERTY(bool ScreenReaderEnabled READ on)
+
+public:
+    explicit AccessibilityStatus(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    [[nodiscard]] bool on() const { return true; }
+};
+
+// The address of its accessibility bus: here the test's
+// own session bus, with accessibility on.
+class AccessibilityBus final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.a11y.Bus")
+
+public:
+    static constexpr const char* service = "org.a11y.Bus";
+    static constexpr const char* path = "/org/a11y/bus";
+    explicit AccessibilityBus(QString address);
+
+public slots:
+    QString GetAddress() { return m_address; }
+
+private:
+    QString m_address;
+};
+
+// The registry an application announces its accessibility tree to; it records who announced.
+class AccessibilityRegistry final : public QDBusVirtualObject
+{
+public:
+    static constexpr const char* service = "org.a11y.atspi.Registry";
+    static constexpr const char* path = "/org/a11y/atspi/accessible/root";
+
+    [[nodiscard]] QString introspect(const QString& path) const override;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+    // The bus names of the applications that announced themselves, in order.
+    [[nodiscard]] const QStringList& applications() const { return m_applications; }
+
+private:
+    QStringList m_applications;
+};
+
+// All three stand-ins at once; the watcher only when a tray is wanted.
+class DesktopServices
+{
+public:
+    explicit DesktopServices(bool tray);
+    ~DesktopServices();
+
+    [[nodiscard]] bool ready() const;
+    [[nodiscard]] StatusNotifierWatcher* watcher() const { return m_watcher.get(); }
+    [[nodiscard]] const AccessibilityRegistry& registry() const { return *m_registry; }
+
+private:
+    std::unique_ptr<StatusNotifierWatcher> m_watcher;
+    std::unique_ptr<BusPresence> m_watcherPresence;
+    std::unique_ptr<AccessibilityBus> m_accessibility;
+    std::unique_ptr<BusPresence> m_accessibilityPresence;
+    std::unique_ptr<AccessibilityRegistry> m_registry;
+    std::unique_ptr<BusPresence> m_registryPresence;
+};
+
+} // namespace tarnwell::testing
