@@ -11,7 +11,15 @@ using uimodel::MenuTint;
 
 QIcon applicationIcon()
 {
-    return QIcon(QStringLiteral(":/tarnwell/ui/Art/app-mark.svg"));
+    // The same picture when the row that shows it cannot be chosen (the menu's header).
+    const QIcon mark(QStringLiteral(":/tarnwell/ui/Art/app-mark.svg"));
+    QIcon icon;
+    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QPixmap pixmap = mark.pixmap(side, side);
+        icon.addPixmap(pixmap, QIcon::Normal);
+        icon.addPixmap(pixmap, QIcon::Disabled);
+    }
+    return icon;
 }
 
 ui::BrandColor tintColor(MenuTint tint)
