@@ -169,7 +169,10 @@ void QuorinStore::integrationEnded(const std::string& command, const EngineRunRe
         publish();
     } else if (command == "uninstall") {
         finishUninstall(result);
-    } else if (command == "install-claude" || command == "uninstall-claude") {
+    } else if (command == "install-claude" || command == "uninstall-claude" || command == "refresh-engine") {
+        // These print no report of the agents, yet their result took the place of the last scan:
+        // a scan follows, or the agents would show as not found until the next tick's scan (the
+        // launch's refresh lands just after the shown window's first scan).
         runIntegration("doctor", {});
     }
 }

@@ -561,6 +561,13 @@ TEST_F(StoreRefresh, LaunchHandlerOffersTheMoveThenRefreshesTheEngineAndRaisesTh
     EXPECT_EQ(scene.broughtForward, 1);
     s.didFinishLaunching(); // once per run
     EXPECT_EQ(runner.calls.size(), 1u);
+
+    // The refresh reports nothing of the agents: a scan follows and its report is what shows.
+    runner.finishLatest(FakeEngineRunner::exited(0, ""));
+    ASSERT_EQ(runner.calls.size(), 2u);
+    EXPECT_EQ(runner.calls[1].arguments, (std::vector<std::string>{"doctor", "--json"}));
+    runner.finishLatest(FakeEngineRunner::exited(0, R"({"agents": {"claude": {"detected": true}}})"));
+    EXPECT_TRUE(s.model().integration.agent(uimodel::AgentID::claude).detected);
 }
 
 } // namespace

@@ -110,18 +110,21 @@ TEST_F(TarnwellAppTest, EachShowAsksForOneScan)
     TarnwellApp& a = start();
     ASSERT_TRUE(a.window().isVisible());
     EXPECT_EQ(scans(), 1);
-    finishRuns(); // the scan, then the engine refresh the launch queued behind it
+    // The scan, then the engine refresh the launch queued behind it, and the scan after that.
     finishRuns();
+    finishRuns();
+    finishRuns();
+    EXPECT_EQ(scans(), 2);
 
     a.window().close();
     EXPECT_FALSE(a.window().isVisible());
     EXPECT_FALSE(a.store().ui().isVisible());
     a.showDashboard();
-    EXPECT_EQ(scans(), 2);
+    EXPECT_EQ(scans(), 3);
     // Shown twice in a row while the first scan runs: the second request is dropped.
     a.window().hide();
     a.showDashboard();
-    EXPECT_EQ(scans(), 2);
+    EXPECT_EQ(scans(), 3);
 }
 
 TEST_F(TarnwellAppTest, MenuRowsDoTheirWork)
