@@ -174,6 +174,9 @@ void TarnwellApp::createWindowAndTray()
     context.prompter = m_prompter.get();
     context.fileChooser = m_fileChooser.get();
     context.urlOpener = m_opener.get();
+    // Controls that change one field of the schedule start from the store's schedule of the
+    // moment, not from the last snapshot, so a change made a moment before (from the tray) stays.
+    context.currentSchedule = [store = m_store.get()] { return store->model().schedule; };
     m_window = std::make_unique<DashboardWindow>(context);
     m_prompter->setParent(m_window.get());
     m_fileChooser->setParent(m_window.get());
