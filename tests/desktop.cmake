@@ -8,12 +8,15 @@ if(TW_APP)
   add_executable(desktop_tests ${_desktop_srcs})
   set_target_properties(desktop_tests PROPERTIES AUTOMOC ON
     CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_SOURCE_DIR}/desktop/run-desktop.sh;${CMAKE_CURRENT_SOURCE_DIR}/app-dbus/session.conf")
-  target_link_libraries(desktop_tests PRIVATE tw_core Qt6::Gui Qt6::DBus GTest::gtest ${TW_XCB_LIBRARY} tw_warnings)
+  target_link_libraries(desktop_tests PRIVATE tw_app tw_core Qt6::Gui Qt6::DBus GTest::gtest ${TW_XCB_LIBRARY} tw_warnings)
   target_include_directories(desktop_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(desktop_tests PRIVATE
     TW_APP_BINARY="$<TARGET_FILE:tarnwell-app>"
     TW_ENGINE_BINARY="$<TARGET_FILE:tarnwell>"
-    TW_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
+    TW_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output"
+    TW_CPACK="${CMAKE_CPACK_COMMAND}"
+    TW_CPACK_CONFIG="${PROJECT_BINARY_DIR}/CPackConfig.cmake"
+    TW_PROJECT_VERSION="${PROJECT_VERSION}")
   add_dependencies(desktop_tests tarnwell-app tw_engine_beside_app)
   gtest_discover_tests(desktop_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 240 LABELS desktop)
 endif()

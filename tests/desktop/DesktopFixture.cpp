@@ -1,10 +1,12 @@
 #include "DesktopFixture.h"
 
 #include "XWindows.h"
+#include "core/JSONValue.h"
 
 #include <QDir>
 #include <filesystem>
 #include <iostream>
+#include <tuple>
 
 namespace tarnwell::testing {
 
@@ -59,6 +61,154 @@ void DesktopTest::addStandInAgents()
 void DesktopTest::writeSchedule(const std::string& json)
 {
     writeText(data + "/state.json", json);
+}
+
+::testing::AssertionResult DesktopTest::installPackage(std::string& folder, std::string* archive)
+{
+    const std::string packages = root + "/packages";
+    QProcess cpack;
+    cpack.setProcessChannelMode(QProcess::MergedChannels);
+    cpack.start(QStringLiteral(TW_CPACK), {QStringLiteral("--config"), QStringLiteral(TW_CPACK_CONFIG),
+                                           QStringLiteral("-B"), QString::fromStdString(packages)});
+    if (!cpack.waitForFinished(120'000) || cpack.exitStatus() != QProcess::NormalExit ||
+        cpack.exitCode() != 0) {
+        return ::testing::AssertionFailure() << "cpack failed: " << cpack.readAll().toStdString();
+    }
+    std::vector<std::string> archives;
+    for (const auto& entry : fs::directory_iterator(packages)) {
+        if (entry.path().string().ends_with(".tar.gz")) {
+            archives.push_back(entry.path().string());
+        }
+    }
+    if (archives.size() != 1) {
+        return ::testing::AssertionFailure() << archives.size() << " archives in " << packages;
+    }
+    const std::string applications = home + "/Applications";
+    fs::create_directories(applications);
+    QProcess tar;
+    tar.setProcessChannelMode(QProcess::MergedChannels);
+    tar.start(QStringLiteral("tar"), {QStringLiteral("-xzf"), QString::fromStdString(archives.front()),
+                                      QStringLiteral("-C"), QString::fromStdString(applications)});
+    if (!tar.waitForFinished(60'000) || tar.exitCode() != 0) {
+        return ::testing::AssertionFailure() << "tar failed: " << tar.readAll().toStdString();
+    }
+    folder = applications + "/Tarnwell";
+    if (archive != nullptr) {
+        *archive = archives.front();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult DesktopTest::finishOnboarding(bool pictures)
+{
+    // The footer's one button changes its label from step to step, and a press lands a moment
+    // later (the button shows itself pressed first): each press waits for its step's title.
+    const auto step = [&](const char* title, const char* button, const char* picture) {
+        std::optional<AccessibleNode> control;
+        auto ready = eventually(
+            [&] {
+                const auto tree = accessibility();
+                if (!tree || !tree->find(QString::fromUtf8(title))) {
+                    return false;
+                }
+                control = tree->find(QString::fromUtf8(button), QStringLiteral("push button"));
+                return control && control->enabled();
+            },
+            30'000);
+        if (pictures) {
+            screenshot(picture);
+        }
+        if (!ready) {
+            return ready << " (no enabled \"" << button << "\" under \"" << title << "\")";
+        }
+        if (!accessibility()->press(*control)) {
+            return ::testing::AssertionFailure() << "pressing \"" << button << "\" failed";
+        }
+        return ::testing::AssertionSuccess();
+    };
+    const char* const connect = "Give your agents a closing time.";
+    for (const auto& [title, button, picture] :
+         {std::tuple{connect, "Connect selected agents", "agents-found"},
+          std::tuple{connect, "Continue", "agents-connected"},
+          std::tuple{"Set a schedule you can live with.", "Continue", "boundaries"},
+          std::tuple{"One last check. Then tools up.", "Open dashboard", "check"}}) {
+        if (auto pressed = step(title, button, picture); !pressed) {
+            return pressed;
+        }
+    }
+    if (auto closed = eventually([&] {
+            const auto tree = accessibility();
+            return tree && !tree->find(QStringLiteral("Welcome to Tarnwell")).has_value();
+        });
+        !closed) {
+        return closed << " (the onboarding flow stayed)";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::optional<std::string> DesktopTest::hookCommand(const std::string& agent, const std::string& event) const
+{
+    const std::string file = agent == "codex" ? home + "/.codex/hooks.json" : home + "/.claude/settings.json";
+    core::JSONValue settings;
+    try {
+        settings = core::JSON::parse(readText(file));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    const core::JSONObject* hooks =
+        settings.objectValue() ? settings.objectValue()->object("hooks") : nullptr;
+    const core::JSONValue* entries = hooks ? hooks->get(event) : nullptr;
+    if (entries == nullptr || entries->arrayValue() == nullptr) {
+        return std::nullopt;
+    }
+    for (const core::JSONValue& entry : *entries->arrayValue()) {
+        const core::JSONValue* handlers = entry.objectValue() ? entry.objectValue()->get("hooks") : nullptr;
+        if (handlers == nullptr || handlers->arrayValue() == nullptr) {
+            continue;
+        }
+        for (const core::JSONValue& handler : *handlers->arrayValue()) {
+            const core::JSONValue* command =
+                handler.objectValue() ? handler.objectValue()->get("command") : nullptr;
+            if (command != nullptr && command->stringValue() != nullptr &&
+                command->stringValue()->find("tarnwell") != std::string::npos) {
+                return *command->stringValue();
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+DesktopTest::HookRun DesktopTest::runHook(const std::string& command, const std::string& event) const
+{
+    // What the agents write on a hook's input: the event, and for a tool call the tool.
+    const std::string request =
+        event == "PreToolUse"
+            ? R"({"session_id":"c56d","cwd":"/tmp","hook_event_name":"PreToolUse","tool_name":"Bash",)"
+              R"("tool_input":{"command":"echo hi"}})"
+            : R"({"session_id":"c56d","cwd":"/tmp","hook_event_name":"UserPromptSubmit","prompt":"hi"})";
+    QProcess hook;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home));
+    environment.insert(QStringLiteral("PATH"),
+                       QString::fromStdString(bin) + QStringLiteral(":/usr/bin:/bin"));
+    hook.setProcessEnvironment(environment);
+    hook.setWorkingDirectory(QString::fromStdString(home));
+    hook.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromStdString(command)});
+    HookRun run;
+    if (!hook.waitForStarted(10'000)) {
+        return run;
+    }
+    hook.write(request.data(), static_cast<qint64>(request.size()));
+    hook.closeWriteChannel();
+    if (!hook.waitForFinished(30'000) || hook.exitStatus() != QProcess::NormalExit) {
+        hook.kill();
+        hook.waitForFinished(5'000);
+        return run;
+    }
+    run.status = hook.exitCode();
+    run.out = hook.readAllStandardOutput().toStdString();
+    run.err = hook.readAllStandardError().toStdString();
+    return run;
 }
 
 void DesktopTest::startServices(bool tray)
@@ -152,10 +302,10 @@ std::optional<std::uint32_t> DesktopTest::shownWindow() const
 
 std::optional<AccessibleClient> DesktopTest::accessibility() const
 {
-    if (!services || services->registry().applications().isEmpty()) {
+    if (!services || services->registry() == nullptr || services->registry()->applications().isEmpty()) {
         return std::nullopt;
     }
-    return AccessibleClient(services->registry().applications().last());
+    return AccessibleClient(services->registry()->applications().last());
 }
 
 std::optional<TrayItemClient> DesktopTest::trayItem() const

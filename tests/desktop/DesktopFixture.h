@@ -50,6 +50,27 @@ protected:
     // The schedule the application starts with ("state.json" in the data folder).
     void writeSchedule(const std::string& json);
 
+    // Makes the release archive with CPack and unpacks it into ~/Applications, as a user does;
+    // the unpacked Tarnwell folder. `archive` receives the archive's path.
+    [[nodiscard]] ::testing::AssertionResult installPackage(std::string& folder,
+                                                            std::string* archive = nullptr);
+
+    // Goes through the onboarding flow as a user does with the agents it found: connects them,
+    // moves on past the boundaries and the check, and opens the dashboard. With `pictures`, a
+    // screenshot of each step.
+    [[nodiscard]] ::testing::AssertionResult finishOnboarding(bool pictures);
+    // The command the agent's settings run for `event` to ask Tarnwell; absent while there is none.
+    [[nodiscard]] std::optional<std::string> hookCommand(const std::string& agent,
+                                                         const std::string& event) const;
+    // Runs a hook's command through the shell as the agent does, with a request on its input.
+    struct HookRun
+    {
+        int status = -1;
+        std::string out;
+        std::string err;
+    };
+    [[nodiscard]] HookRun runHook(const std::string& command, const std::string& event) const;
+
     // The stand-in services; a tray host's watcher only with `tray`.
     void startServices(bool tray);
     // Starts `program` (the built application when empty) in the scratch home.

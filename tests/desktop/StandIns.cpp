@@ -95,13 +95,16 @@ bool AccessibilityRegistry::handleMessage(const QDBusMessage& message, const QDB
     return connection.send(reply);
 }
 
-DesktopServices::DesktopServices(bool tray)
+DesktopServices::DesktopServices(bool tray, bool accessibility)
 {
     if (tray) {
         m_watcher = std::make_unique<StatusNotifierWatcher>();
         m_watcherPresence =
             std::make_unique<BusPresence>(QStringLiteral("tw-watcher"), StatusNotifierWatcher::service,
                                           StatusNotifierWatcher::path, m_watcher.get());
+    }
+    if (!accessibility) {
+        return;
     }
     const QString address =
         QProcessEnvironment::systemEnvironment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
@@ -119,8 +122,9 @@ DesktopServices::~DesktopServices() = default;
 
 bool DesktopServices::ready() const
 {
-    return (!m_watcherPresence || m_watcherPresence->registered()) && m_accessibilityPresence->registered() &&
-           m_registryPresence->registered();
+    return (!m_watcherPresence || m_watcherPresence->registered()) &&
+           (!m_accessibilityPresence || m_accessibilityPresence->registered()) &&
+           (!m_registryPresence || m_registryPresence->registered());
 }
 
 } // namespace tarnwell::testing

@@ -123,16 +123,18 @@ private:
     QStringList m_applications;
 };
 
-// All three stand-ins at once; the watcher only when a tray is wanted.
+// The stand-ins at once: the watcher only when a tray is wanted, the accessibility bus and
+// registry unless left out (a screen reader makes every application export its widget tree).
 class DesktopServices
 {
 public:
-    explicit DesktopServices(bool tray);
+    explicit DesktopServices(bool tray, bool accessibility = true);
     ~DesktopServices();
 
     [[nodiscard]] bool ready() const;
     [[nodiscard]] StatusNotifierWatcher* watcher() const { return m_watcher.get(); }
-    [[nodiscard]] const AccessibilityRegistry& registry() const { return *m_registry; }
+    // Null without the accessibility stand-ins.
+    [[nodiscard]] const AccessibilityRegistry* registry() const { return m_registry.get(); }
 
 private:
     std::unique_ptr<StatusNotifierWatcher> m_watcher;

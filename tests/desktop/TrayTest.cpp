@@ -5,8 +5,6 @@
 #include "DesktopFixture.h"
 #include "XWindows.h"
 
-#include <iostream>
-
 namespace tarnwell::testing {
 namespace {
 
@@ -153,14 +151,7 @@ TEST_F(Tray, WithoutATrayTheWindowCarriesTheMenu)
     ASSERT_TRUE(pressWhenEnabled(QStringLiteral("Tarnwell"), QStringLiteral("menu item")));
     ASSERT_TRUE(
         eventually([&] { return accessibility()->find(QStringLiteral("Pause all agents")).has_value(); }));
-    {
-        auto ws = XWindows::shownWindows(app->processId());
-        auto img = XWindows::grab(ws.back());
-        std::cerr << "POPUP " << img.width() << "x" << img.height() << " fmt " << img.format() << " px "
-                  << std::hex << img.pixel(img.width() / 2, img.height() / 2) << " px2 " << img.pixel(5, 5)
-                  << std::dec << "\n";
-        img.save(QString::fromStdString(outputFolder + "/popup.png"));
-    }
+    screenshot("tarnwell-menu");
     // The entries of the open menu, in order.
     std::vector<std::string> menu;
     std::optional<int> menuDepth;
