@@ -8,7 +8,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DTW_WERROR=ON
 endif
 
-.PHONY: all deps configure build test run fuzz clean gallery
+.PHONY: all deps configure build test run fuzz clean gallery package
 
 all: build
 
@@ -42,8 +42,15 @@ gallery: configure
 	cmake --build $(BUILD_DIR) --target tarnwell-gallery -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/gallery/tarnwell-gallery $(BUILD_DIR)/gallery
 
+# The desktop application from the build tree (a development build: the engine beside it is
+# tarnwell-cli, and it never updates itself).
 run: build
-	$(BUILD_DIR)/engine/tarnwell --help
+	$(BUILD_DIR)/app/scene/tarnwell-app
+
+# The release archive: $(BUILD_DIR)/Tarnwell-<version>-linux-<arch>.tar.gz, holding the Tarnwell
+# folder to unpack into ~/Applications.
+package: build
+	cd $(BUILD_DIR) && cpack
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR)
