@@ -19,7 +19,7 @@ DashboardWindow::DashboardWindow(ui::PageContext context, QWidget* parent) : QMa
 {
     setObjectName(QStringLiteral("dashboardWindow"));
     setWindowTitle(QStringLiteral("Tarnwell"));
-    setWindowIcon(applicationIcon());
+    setWindowIcon(desktopIcon());
 
     m_view = new ui::DashboardView(std::move(context), this);
     m_view->setMinimumSize(minimumContentSize);

@@ -89,6 +89,15 @@ QIcon applicationIcon()
     return QIcon(new MarkEngine);
 }
 
+QIcon desktopIcon()
+{
+    QIcon icon;
+    for (const int side : {16, 32, 48, 64, 128}) {
+        icon.addFile(QStringLiteral(":/tarnwell/scene/icons/tarnwell-%1.png").arg(side), QSize(side, side));
+    }
+    return icon;
+}
+
 ui::BrandColor tintColor(MenuTint tint)
 {
     switch (tint) {

@@ -180,7 +180,7 @@ void TarnwellApp::createWindowAndTray()
     m_window = std::make_unique<DashboardWindow>(context);
     m_prompter->setParent(m_window.get());
     m_fileChooser->setParent(m_window.get());
-    m_application.setWindowIcon(applicationIcon());
+    m_application.setWindowIcon(desktopIcon());
 
     // Every time the window comes on screen: raise it and look at the agents once.
     connect(m_window.get(), &DashboardWindow::shown, this, [this] {

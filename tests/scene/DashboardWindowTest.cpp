@@ -8,6 +8,8 @@
 #include "ui/UiFixture.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -107,6 +109,15 @@ TEST_F(DashboardWindowTest, OpensAtTheDefaultSizeAndShrinksToTheMinimum)
     EXPECT_EQ(w.view()->size(), DashboardWindow::defaultContentSize);
     w.resize(100, 100);
     EXPECT_EQ(w.view()->size(), DashboardWindow::minimumContentSize);
+    // The desktop icon at each size the window system takes, none of them a blank.
+    const QIcon icon = w.windowIcon();
+    ASSERT_EQ(icon.availableSizes().size(), 5);
+    for (const QSize& size : icon.availableSizes()) {
+        SCOPED_TRACE(size.width());
+        const QImage picture = icon.pixmap(size).toImage();
+        ASSERT_EQ(picture.size(), size);
+        EXPECT_EQ(qAlpha(picture.pixel(size.width() / 2, size.height() / 2)), 255);
+    }
 }
 
 TEST_F(DashboardWindowTest, ClosingHidesWithATrayAndQuitsWithout)
