@@ -2,7 +2,8 @@
 // Prints, side by side in one run on a private X display and session bus (with a stand-in tray):
 //   - the time from starting the process until its window is first painted, for tarnwell-app and
 //     for a minimal Qt Widgets program that opens one window of the same size (tarnwell-minimal-
-//     window), started the same way, alternately; medians and their ratio;
+//     window), started the same way, alternately; medians and their ratio; and the processor
+//     time each used until then, which a busy machine disturbs less;
 //   - the resident memory of each a second after its window was painted; medians and their ratio;
 //   - the application's processor time over an idle stretch with its window closed into the tray
 //     (as a share of one core), and how many engine processes it started meanwhile (the goal is
@@ -68,33 +69,6 @@ long residentKiB(qint64 pid)
     return 0;
 }
 
-// Processor time (user and system) in seconds, from /proc/<pid>/stat.
-double cpuSeconds(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const std::string text = file.readAll().toStdString();
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) {
-        return 0;
-    }
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0;
-    unsigned long long stime = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14) {
-            utime = std::stoull(field);
-        } else if (index == 15) {
-            stime = std::stoull(field);
-            break;
-        }
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // Waits, keeping the stand-in tray answering.
 void pause(int milliseconds)
 {
@@ -118,9 +92,27 @@ bool painted(std::uint32_t window)
     return !black(image.width() / 2, image.height() - 12) && !black(12, image.height() - 12);
 }
 
+// Processor time of all the process's threads in milliseconds, to the nanosecond the scheduler
+// counts (from /proc/<pid>/task/<tid>/schedstat).
+double cpuMilliseconds(qint64 pid)
+{
+    double total = 0;
+    std::error_code error;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        unsigned long long nanoseconds = 0;
+        if (schedstat >> nanoseconds) {
+            total += static_cast<double>(nanoseconds) / 1e6;
+        }
+    }
+    return total;
+}
+
 struct Start
 {
     double milliseconds = 0;
+    double cpuMilliseconds = 0;
     long kib = 0;
 };
 
@@ -178,6 +170,7 @@ public:
         }
         Start start;
         start.milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        start.cpuMilliseconds = cpuMilliseconds(process->processId());
         pause(1'000);
         start.kib = residentKiB(process->processId());
         return start;
@@ -260,6 +253,8 @@ int main(int argc, char** argv)
     // One start of each first, not counted: the file system's and the font cache's first touch.
     std::vector<double> appMs;
     std::vector<double> minimalMs;
+    std::vector<double> appCpuMs;
+    std::vector<double> minimalCpuMs;
     std::vector<double> appKiB;
     std::vector<double> minimalKiB;
     for (int round = -1; round < starts; ++round) {
@@ -274,6 +269,7 @@ int main(int argc, char** argv)
             }
             if (round >= 0) {
                 (isApp ? appMs : minimalMs).push_back(start->milliseconds);
+                (isApp ? appCpuMs : minimalCpuMs).push_back(start->cpuMilliseconds);
                 (isApp ? appKiB : minimalKiB).push_back(static_cast<double>(start->kib));
             }
         }
@@ -299,11 +295,11 @@ int main(int argc, char** argv)
         return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
     };
     const qsizetype runsBefore = runsSoFar();
-    const double cpuBefore = cpuSeconds(pid);
+    const double cpuBefore = cpuMilliseconds(pid);
     QElapsedTimer idle;
     idle.start();
     pause(idleSeconds * 1000);
-    const double cpu = cpuSeconds(pid) - cpuBefore;
+    const double cpu = (cpuMilliseconds(pid) - cpuBefore) / 1000.0;
     const double wall = static_cast<double>(idle.elapsed()) / 1000.0;
     const qsizetype idleRuns = runsSoFar() - runsBefore;
     const bool stillHidden = !XWindows::isShown(windows.front());
@@ -315,6 +311,9 @@ int main(int argc, char** argv)
     std::printf("start until first paint, tarnwell-app:  %8.1f ms (median)\n", median(appMs));
     std::printf("start until first paint, minimal:       %8.1f ms (median)\n", median(minimalMs));
     std::printf("ratio app : minimal                     %8.2f  (goal: at most 1.5)\n", startRatio);
+    std::printf("processor time to it, tarnwell-app:     %8.1f ms (median)\n", median(appCpuMs));
+    std::printf("processor time to it, minimal:          %8.1f ms (median)\n", median(minimalCpuMs));
+    std::printf("ratio app : minimal                     %8.2f\n", median(appCpuMs) / median(minimalCpuMs));
     std::printf("resident memory, tarnwell-app:          %8.1f MiB (median)\n", median(appKiB) / 1024);
     std::printf("resident memory, minimal:               %8.1f MiB (median)\n", median(minimalKiB) / 1024);
     std::printf("ratio app : minimal                     %8.2f  (goal: at most 1.5)\n", memoryRatio);

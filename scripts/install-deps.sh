@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build make pkg-config
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libssl-dev openssl
-  xvfb xauth dbus dbus-x11 xdotool poppler-utils
+  xvfb xauth dbus dbus-x11 xdotool poppler-utils libxcb1-dev
   clang-14 libclang-rt-14-dev
   tzdata locales
 )
