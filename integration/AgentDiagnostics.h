@@ -1,6 +1,6 @@
 #pragma once
-// The pure rules of the per-agent report: Claude Code's switches that turn hooks off, which hook
-// entries count as plain (run for every tool), and the latest time in an event map.
+// The pure rules of the per-agent report: Claude Code's switches that turn hooks off and the latest
+// time in an event map.
 
 #include "core/JSONValue.h"
 
@@ -14,8 +14,13 @@ namespace tarnwell::integration::AgentDiagnostics {
 [[nodiscard]] std::optional<std::string> claudeHooksDisabled(const core::JSONObject& managed,
                                                              const core::JSONObject& user);
 
-// An entry whose matcher is absent, "*" or "" and whose only keys are "hooks" and "matcher".
-[[nodiscard]] bool isPlainEntry(const core::JSONObject& entry);
+// What makes Codex ignore every hook in a hooks.json object, named for the user ("the top-level key
+// “owner” (…)"), the first problem in the file's order; absent when Codex reads the file. Codex
+// parses the file strictly: only "hooks" and "description" at the top, and under each event it
+// knows a list of entries whose "hooks" are handlers of a known type with a text command (for
+// command handlers) and a whole-number "timeout". Events it does not know are skipped whatever
+// they hold.
+[[nodiscard]] std::optional<std::string> codexRefusal(const core::JSONObject& settings);
 
 // The largest number among the values, in the form it has (the first of equal values wins);
 // values that are not numbers are never chosen; integer 0 when there is none.

@@ -167,28 +167,83 @@ bool AgentHooks::ownHook(const JSONValue& handler, std::string_view agent)
     return false;
 }
 
+bool AgentHooks::isPlainEntry(const JSONObject& entry)
+{
+    if (const auto* matcher = entry.get("matcher")) {
+        const auto* text = matcher->stringValue();
+        if (!text || (*text != "*" && !text->empty()))
+            return false;
+    }
+    for (const auto& member : entry) {
+        if (member.first != "hooks" && member.first != "matcher")
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Where a connect puts the event's handler: the first entry holding one of ours that either runs
+// for every tool (ours is replaced inside it) or holds nothing but ours (the whole entry is
+// replaced). Either way no other entry or handler moves.
+std::optional<std::size_t> ownSlot(const JSONValue::Array& entries, std::string_view agent)
+{
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& entry = *entries[i].objectValue();
+        const auto& handlers = *entry.get("hooks")->arrayValue();
+        const auto own = [agent](const JSONValue& handler) { return AgentHooks::ownHook(handler, agent); };
+        if (std::none_of(handlers.begin(), handlers.end(), own))
+            continue;
+        if (AgentHooks::isPlainEntry(entry) || std::all_of(handlers.begin(), handlers.end(), own))
+            return i;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 JSONObject AgentHooks::rewrite(const HookData& data, std::string_view agent, HookChange change,
                                const std::map<std::string, JSONObject>& handlers)
 {
+    // Codex keys the trust a user gave each hook by the hook's entry and handler position, so a
+    // reconnect updates our handler where it stands: entries are only ever dropped when they held
+    // nothing but ours, and a new entry goes last.
     JSONObject settings = data.settings;
     JSONObject hooks = data.hooks;
+    const bool connecting = change == HookChange::connect;
     for (const auto& event : events()) {
+        const auto* value = hooks.get(event);
+        const JSONValue::Array entries =
+            value && value->arrayValue() ? *value->arrayValue() : JSONValue::Array{};
+        const auto slot = connecting ? ownSlot(entries, agent) : std::nullopt;
         JSONValue::Array kept;
-        if (const auto* value = hooks.get(event); value && value->arrayValue()) {
-            for (const auto& item : *value->arrayValue()) {
-                JSONObject entryObject = *item.objectValue();
-                JSONValue::Array remaining;
-                for (const auto& handler : *entryObject.get("hooks")->arrayValue()) {
-                    if (!ownHook(handler, agent))
-                        remaining.push_back(handler);
-                }
-                if (remaining.empty())
-                    continue;
-                entryObject.set("hooks", JSONValue(std::move(remaining)));
-                kept.emplace_back(std::move(entryObject));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            JSONObject entryObject = *entries[i].objectValue();
+            const bool isSlot = slot == i;
+            if (isSlot && !isPlainEntry(entryObject)) {
+                kept.emplace_back(entry(event, handlers.at(event)));
+                continue;
             }
+            JSONValue::Array remaining;
+            bool removed = false;
+            for (const auto& handler : *entryObject.get("hooks")->arrayValue()) {
+                if (!ownHook(handler, agent)) {
+                    remaining.push_back(handler);
+                } else if (isSlot && !removed) {
+                    remaining.emplace_back(handlers.at(event));
+                    removed = true;
+                } else {
+                    removed = true;
+                }
+            }
+            // An entry emptied here goes; one that was empty already keeps its place.
+            if (removed && remaining.empty())
+                continue;
+            if (removed)
+                entryObject.set("hooks", JSONValue(std::move(remaining)));
+            kept.emplace_back(std::move(entryObject));
         }
-        if (change == HookChange::connect)
+        if (connecting && !slot)
             kept.emplace_back(entry(event, handlers.at(event)));
         if (!kept.empty())
             hooks.set(event, JSONValue(std::move(kept)));

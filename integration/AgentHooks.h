@@ -66,8 +66,15 @@ public:
     // Whether a handler is this engine's for the agent, in the current or the older script form.
     [[nodiscard]] static bool ownHook(const core::JSONValue& handler, std::string_view agent);
 
-    // The settings after removing every own handler of the agent (dropping entries left empty) and,
-    // when connecting, appending one new entry per event built from handlers[event].
+    // An entry whose matcher is absent, "*" or "" and whose only keys are "hooks" and "matcher": it
+    // runs for every tool.
+    [[nodiscard]] static bool isPlainEntry(const core::JSONObject& entry);
+
+    // The settings after a connect or disconnect of the agent. Disconnecting removes every own
+    // handler, dropping the entries left empty by that. Connecting puts handlers[event] in place of
+    // our first handler that sits in an entry running for every tool or holding only ours, removes
+    // the other own handlers, and appends a new entry only where no such place exists, so no other
+    // hook changes its position. Entries that were empty before stay.
     [[nodiscard]] static core::JSONObject rewrite(const HookData& data, std::string_view agent,
                                                   HookChange change,
                                                   const std::map<std::string, core::JSONObject>& handlers);

@@ -51,6 +51,12 @@ std::string danglingLinkTarget(std::string path)
     return PathNames::resolved(path);
 }
 
+// A connection result that failed with the text.
+JSONObject failure(const std::string& text)
+{
+    return JSONObject{{"success", JSONValue(false)}, {"error", JSONValue(text)}};
+}
+
 // The user's temporary folder: $TMPDIR when it names a folder, else /tmp.
 std::string temporaryFolder(const core::Environment& environment)
 {
@@ -386,6 +392,15 @@ JSONObject EngineAgents::agentDiagnostics(const std::string& agent, const JSONOb
                 report.set("hooksDisabledReason", JSONValue(*reason));
             }
         }
+        // Codex reads no hook at all from a file it refuses, ours included.
+        const auto refusal =
+            AgentHooks::isCodex(agent) ? AgentDiagnostics::codexRefusal(data.settings) : std::nullopt;
+        if (refusal) {
+            report.set("hooksEnabled", JSONValue(false));
+            report.set("hooksDisabledReason",
+                       JSONValue("Codex ignores every hook in hooks.json because it refuses " + *refusal +
+                                 ". Fix hooks.json, restart Codex, and scan again."));
+        }
         const std::string home = PathNames::resolved(root());
         std::optional<std::string> engine;
         try {
@@ -403,7 +418,7 @@ JSONObject EngineAgents::agentDiagnostics(const std::string& agent, const JSONOb
             const auto* entries = data.hooks.get(event) ? data.hooks.get(event)->arrayValue() : nullptr;
             for (const auto& entry : entries ? *entries : JSONValue::Array{}) {
                 const auto& entryObject = *entry.objectValue();
-                const bool plain = AgentDiagnostics::isPlainEntry(entryObject);
+                const bool plain = AgentHooks::isPlainEntry(entryObject);
                 for (const auto& handler : *entryObject.get("hooks")->arrayValue()) {
                     if (!AgentHooks::ownHook(handler, agent))
                         continue;
@@ -425,7 +440,7 @@ JSONObject EngineAgents::agentDiagnostics(const std::string& agent, const JSONOb
                         found = true;
                 }
             }
-            hookEvents.set(event, JSONValue(found));
+            hookEvents.set(event, JSONValue(found && !refusal));
         }
         const bool installed = m_runtime.engineInstalled();
         const bool complete = AgentDiagnostics::allTrue(hookEvents);
@@ -502,8 +517,7 @@ JSONObject EngineAgents::connect(const std::vector<std::string>& agents, Probe p
         if (!AgentHooks::isAgent(agent)) {
             // Only the two known agents: any other name would write a Claude Code hook that
             // records an agent the activity file refuses.
-            outcome =
-                JSONObject{{"success", JSONValue(false)}, {"error", JSONValue("Unknown agent: " + agent)}};
+            outcome = failure("Unknown agent: " + agent);
         } else if (!stateValid) {
             const auto* reason = before.get("reason");
             outcome = JSONObject{{"success", JSONValue(false)},
@@ -514,8 +528,16 @@ JSONObject EngineAgents::connect(const std::vector<std::string>& agents, Probe p
             try {
                 installAgent(agent, HookChange::connect);
                 outcome = JSONObject{{"success", JSONValue(true)}};
+                // The hooks are written, but another tool's content can still make Codex ignore
+                // the whole file: that is no success.
+                if (AgentHooks::isCodex(agent)) {
+                    if (const auto refusal = AgentDiagnostics::codexRefusal(hookData(agent).settings))
+                        outcome = failure("Tarnwell’s hooks are in hooks.json, but Codex ignores every hook "
+                                          "in it because it refuses " +
+                                          *refusal + ".");
+                }
             } catch (const std::exception& error) {
-                outcome = JSONObject{{"success", JSONValue(false)}, {"error", JSONValue(errorText(error))}};
+                outcome = failure(errorText(error));
             }
         }
         results.set(agent, JSONValue(std::move(outcome)));

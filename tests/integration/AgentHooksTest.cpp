@@ -153,7 +153,7 @@ TEST(AgentHooks, RewriteKeepsForeignHandlersAndKeyOrder)
     EXPECT_EQ(JSON::format(JSONValue(removed)), JSON::format(JSON::parse(R"({
       "model": "x",
       "hooks": {
-        "PreToolUse": [{"matcher": "Bash", "hooks": [{"type": "command", "command": "lint"}]}],
+        "PreToolUse": [{"matcher": "Bash", "hooks": [{"type": "command", "command": "lint"}]}, {"hooks": []}],
         "Stop": [{"hooks": [{"type": "command", "command": "bell"}]}]
       },
       "after": true
@@ -162,9 +162,11 @@ TEST(AgentHooks, RewriteKeepsForeignHandlersAndKeyOrder)
     const auto added = AgentHooks::rewrite(data, "claude", HookChange::connect, newHandlers("claude"));
     const auto& hooks = *added.object("hooks");
     EXPECT_EQ(hooks.keys(), (std::vector<std::string>{"PreToolUse", "Stop", "UserPromptSubmit"}));
+    // Ours takes the place of our first handler in an entry that held only ours.
     const auto& pre = *hooks.get("PreToolUse")->arrayValue();
-    ASSERT_EQ(pre.size(), 2u);
-    EXPECT_EQ(pre[1].objectValue()->keys(), (std::vector<std::string>{"hooks", "matcher"}));
+    ASSERT_EQ(pre.size(), 3u);
+    const JSONValue::Array current{JSONValue(newHandlers("claude").at("PreToolUse"))};
+    EXPECT_EQ(pre[1], JSONValue(JSONObject{{"hooks", JSONValue(current)}}));
     EXPECT_EQ(hooks.get("UserPromptSubmit")->arrayValue()->at(0).objectValue()->keys(),
               std::vector<std::string>{"hooks"});
     // The codex handlers are not claude's own: they stay on a claude disconnect.
@@ -177,7 +179,8 @@ TEST(AgentHooks, RewriteKeepsForeignHandlersAndKeyOrder)
 
 TEST(AgentHooks, RewriteDropsEmptyHooksUnlessTheyWereEmptyBefore)
 {
-    for (const char* text : {R"({"hooks": {}})", R"({})", R"({"hooks": {"PreToolUse": [{"hooks": []}]}})"}) {
+    const std::string emptyEntry = R"({"hooks": {"PreToolUse": [{"hooks": []}]}})";
+    for (const std::string text : {R"({"hooks": {}})", R"({})", emptyEntry.c_str()}) {
         SCOPED_TRACE(text);
         HookData data;
         ASSERT_FALSE(AgentHooks::validate(parseObject(text), data));
@@ -186,8 +189,9 @@ TEST(AgentHooks, RewriteDropsEmptyHooksUnlessTheyWereEmptyBefore)
         HookData again;
         ASSERT_FALSE(AgentHooks::validate(connected, again));
         const auto removed = AgentHooks::rewrite(again, "claude", HookChange::disconnect, {});
-        const bool keepsEmpty = std::string(text) == R"({"hooks": {}})";
-        EXPECT_EQ(removed.contains("hooks"), false); // "again" was read with hooks holding our entries
+        // An entry that was empty before is not ours to drop: it keeps "hooks" in place.
+        const bool keepsEmpty = text == R"({"hooks": {}})" || text == emptyEntry;
+        EXPECT_EQ(removed.contains("hooks"), text == emptyEntry); // "again" was read with our entries
         const auto direct = AgentHooks::rewrite(data, "claude", HookChange::disconnect, {});
         EXPECT_EQ(direct.contains("hooks"), keepsEmpty);
     }
@@ -203,5 +207,64 @@ TEST(AgentHooks, DataFolderProblemRefusesEqualsAndControlCharacters)
         EXPECT_EQ(
             AgentHooks::dataFolderProblem(bad),
             "The Tarnwell data folder path can’t contain “=” or control characters. Choose another folder.");
+    }
+}
+
+TEST(AgentHooks, ReconnectUpdatesOurHandlerWhereItStands)
+{
+    // Codex keys the trust a user gave each hook by its entry and handler position, so a reconnect
+    // must leave every entry where it is: our outdated handler (O) becomes the current one (N) in
+    // its own place, and nothing before a foreign handler (F, G) is added or removed.
+    const std::string O =
+        R"({"type": "command", "command": "env TARNWELL_HOME=/d /d/runtime/old/tarnwell hook --agent codex --event PreToolUse", "timeout": 10})";
+    const std::string N = JSON::format(JSONValue(newHandlers("codex").at("PreToolUse")));
+    const std::string F = R"({"type": "command", "command": "audit"})";
+    const std::string G = R"({"type": "command", "command": "lint"})";
+    struct Case
+    {
+        const char* name;
+        std::string before;
+        std::string connected;
+        std::string disconnected;
+    };
+    const Case cases[] = {
+        {"own entry before a foreign one", "[{'hooks': [O], 'matcher': '*'}, {'hooks': [F]}]",
+         "[{'hooks': [N], 'matcher': '*'}, {'hooks': [F]}]", "[{'hooks': [F]}]"},
+        {"shared entry", "[{'hooks': [F, O]}, {'hooks': [G]}]", "[{'hooks': [F, N]}, {'hooks': [G]}]",
+         "[{'hooks': [F]}, {'hooks': [G]}]"},
+        {"empty entries stay", "[{'hooks': []}, {'hooks': [O]}, {'hooks': [F]}]",
+         "[{'hooks': []}, {'hooks': [N]}, {'hooks': [F]}]", "[{'hooks': []}, {'hooks': [F]}]"},
+        {"own entry for one tool is made plain in place",
+         "[{'matcher': 'Bash', 'hooks': [O]}, {'hooks': [F]}]",
+         "[{'hooks': [N], 'matcher': '*'}, {'hooks': [F]}]", "[{'hooks': [F]}]"},
+        {"shared entry for one tool", "[{'matcher': 'Bash', 'hooks': [O, F]}, {'hooks': [G]}]",
+         "[{'matcher': 'Bash', 'hooks': [F]}, {'hooks': [G]}, {'hooks': [N], 'matcher': '*'}]",
+         "[{'matcher': 'Bash', 'hooks': [F]}, {'hooks': [G]}]"},
+        {"a second own handler goes", "[{'hooks': [O]}, {'hooks': [F]}, {'hooks': [O, G]}]",
+         "[{'hooks': [N]}, {'hooks': [F]}, {'hooks': [G]}]", "[{'hooks': [F]}, {'hooks': [G]}]"},
+        {"first connect appends", "[{'hooks': [F]}]", "[{'hooks': [F]}, {'hooks': [N], 'matcher': '*'}]",
+         "[{'hooks': [F]}]"},
+    };
+    auto expand = [&](std::string text) {
+        std::string out;
+        for (const char c : text) {
+            out += c == 'O'    ? O
+                   : c == 'N'  ? N
+                   : c == 'F'  ? F
+                   : c == 'G'  ? G
+                   : c == '\'' ? "\""
+                               : std::string(1, c);
+        }
+        return JSON::format(JSON::parse(out));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HookData data;
+        ASSERT_FALSE(AgentHooks::validate(
+            parseObject(R"({"hooks": {"PreToolUse": )" + expand(c.before) + "}}"), data));
+        const auto connected = AgentHooks::rewrite(data, "codex", HookChange::connect, newHandlers("codex"));
+        EXPECT_EQ(JSON::format(*connected.object("hooks")->get("PreToolUse")), expand(c.connected));
+        const auto disconnected = AgentHooks::rewrite(data, "codex", HookChange::disconnect, {});
+        EXPECT_EQ(JSON::format(*disconnected.object("hooks")->get("PreToolUse")), expand(c.disconnected));
     }
 }

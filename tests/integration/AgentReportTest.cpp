@@ -232,3 +232,86 @@ TEST_F(AgentReport, HangingAgentIsReportedUnusableWithinTheProbeLimit)
         JSONValue("The agent executable could not start. Repair or update the agent, then scan again."));
     EXPECT_FALSE(report.contains("version"));
 }
+
+TEST(AgentDiagnosticsRules, CodexRefusalNamesWhatCodexDropsTheFileFor)
+{
+    // Codex parses hooks.json strictly and ignores every hook in it over any one of these; events it
+    // does not know are skipped whatever they hold. Checked against the real Codex in tests/agents.
+    struct Case
+    {
+        const char* settings;
+        std::optional<std::string> refusal;
+    };
+    const Case cases[] = {
+        {R"({"description": "mine", "hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", "timeout": 0}]}]}})",
+         std::nullopt},
+        {R"({"hooks": {"Notification": {}, "Stop": [{}, {"hooks": [], "matcher": null, "foo": 1}]}})",
+         std::nullopt},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", "timeout": null, "extra": 1}]}]}})",
+         std::nullopt},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "prompt"}, {"type": "agent"}]}]}})", std::nullopt},
+        {R"({"hooks": {}, "owner": "sync", "other": 1})",
+         "the top-level key “owner” (Codex allows only “hooks” and “description”)"},
+        {R"({"description": 5})", "a top-level “description” that is not text"},
+        {R"({"hooks": {"Stop": {}}})", "“Stop”, which is not a list of entries"},
+        {R"({"hooks": {"SessionStart": null}})", "“SessionStart”, which is not a list of entries"},
+        {R"({"hooks": {"Stop": [1]}})", "an entry of “Stop” that is not an object"},
+        {R"({"hooks": {"Stop": [{"hooks": null}]}})", "an entry of “Stop” whose “hooks” is not a list"},
+        {R"({"hooks": {"Stop": [{"hooks": [], "matcher": 1}]}})",
+         "an entry of “Stop” whose “matcher” is not text"},
+        {R"({"hooks": {"Stop": [{"hooks": ["x"]}]}})", "a hook of “Stop” that is not an object"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "http", "url": "u"}]}]}})",
+         "a hook of “Stop” whose “type” is not one Codex knows"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"command": "x"}]}]}})",
+         "a hook of “Stop” whose “type” is not one Codex knows"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "command"}]}]}})",
+         "a command hook of “Stop” without a command text"},
+        {R"({"hooks": {"PreToolUse": [{"hooks": [{"type": "command", "command": "x", "timeout": 10.5}]}]}})",
+         "the “timeout” 10.5 of a hook of “PreToolUse” (Codex takes whole seconds only)"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", "timeout": 10.0}]}]}})",
+         "the “timeout” 10.0 of a hook of “Stop” (Codex takes whole seconds only)"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", "timeout": -1}]}]}})",
+         "the “timeout” -1 of a hook of “Stop” (Codex takes whole seconds only)"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "mcp_tool", "timeout": "10"}]}]}})",
+         "the “timeout” \"10\" of a hook of “Stop” (Codex takes whole seconds only)"},
+        // The first problem in the file's order is named.
+        {R"({"hooks": {"Stop": {}}, "owner": 1})", "“Stop”, which is not a list of entries"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        EXPECT_EQ(AgentDiagnostics::codexRefusal(object(c.settings)), c.refusal);
+    }
+}
+
+TEST_F(AgentReport, CodexFileThatCodexRefusesIsReportedAsNotInForce)
+{
+    // Another tool's key at the top of hooks.json: connect keeps it and adds our hooks, but Codex
+    // then reads none of them, so neither connect nor the report may claim the hooks are in place.
+    writeText(codexHooks(), R"({"owner": "dotfiles-sync", "hooks": {}})");
+    const auto connected = agents().connect({"codex"}, Probe::skip);
+    EXPECT_EQ(
+        *connected.object("connectionResults")->get("codex"),
+        JSON::parse(R"({"success": false, "error": "Tarnwell’s hooks are in hooks.json, but Codex ignores )"
+                    R"(every hook in it because it refuses the top-level key “owner” (Codex allows only )"
+                    R"(“hooks” and “description”)."})"));
+    EXPECT_EQ(*JSON::parse(readText(codexHooks())).objectValue()->get("owner"), JSONValue("dotfiles-sync"));
+
+    const auto report = *connected.object("agents")->object("codex");
+    EXPECT_EQ(*report.get("installed"), JSONValue(false));
+    EXPECT_EQ(*report.get("hooksEnabled"), JSONValue(false));
+    EXPECT_EQ(*report.get("hooksDisabledReason"),
+              JSONValue("Codex ignores every hook in hooks.json because it refuses the top-level key “owner” "
+                        "(Codex allows only “hooks” and “description”). Fix hooks.json, restart Codex, and "
+                        "scan again."));
+    EXPECT_EQ(*report.get("hookEvents"), JSON::parse(R"({"UserPromptSubmit": false, "PreToolUse": false})"));
+    EXPECT_EQ(*report.get("hooksChanged"), JSONValue(true));
+    EXPECT_FALSE(report.contains("error"));
+
+    // With the key gone, the same hooks count as installed.
+    std::string text = readText(codexHooks());
+    text.erase(text.find("  \"owner\": \"dotfiles-sync\",\n"), 29);
+    writeText(codexHooks(), text);
+    const auto fixed = agents().agentDiagnostics("codex", JSONObject{}, Probe::skip);
+    EXPECT_EQ(*fixed.get("installed"), JSONValue(true));
+    EXPECT_FALSE(fixed.contains("hooksEnabled"));
+}
