@@ -46,6 +46,22 @@ const CASES = [
   // not enforced. This pins that gap down: connected, paused, and yet the tool runs.
   {name: 'codex.untrusted_hooks_skipped', agent: 'codex', schedule: 'paused', fakeModel: true,
    trust: 'none', prompt: 'skipped', tool: 'skipped'},
+  // Another tool's top-level key makes Codex ignore the whole hooks.json. Connect keeps the key but
+  // must not report success, the report must say the hooks are not in force, and Codex indeed runs
+  // none of them (even with trust bypassed) while the agents are on strike.
+  {name: 'codex.refused_file_reported', agent: 'codex', schedule: 'paused', fakeModel: true,
+   trust: 'bypass', prompt: 'skipped', tool: 'skipped',
+   before: (ctx) => fs.writeFileSync(ctx.files.codex, '{"owner": "dotfiles-sync", "hooks": {}}\n'),
+   connected: checkRefusedConnect},
+  // Codex keeps a user's trust by each hook's position. A reconnect that updates our outdated
+  // hooks must leave another tool's trusted hooks where they are, so once ours are trusted again
+  // both run.
+  {name: 'codex.reconnect_keeps_trust', agent: 'codex', schedule: 'open', fakeModel: true,
+   trust: 'stored', prompt: 'allowed', tool: 'allowed', prepare: reconnectUnderTrust,
+   after: checkForeignHooksRan},
+  // The engine's rule for what makes Codex ignore hooks.json, against the real Codex's verdict
+  // on the same files.
+  {name: 'codex.refusal_rules_match', agent: 'codex', run: compareRefusalRules},
 ];
 
 // The schedule as the application saves it ("state.json"): the defaults, then the case's changes.
@@ -277,10 +293,7 @@ function caseEnv(opts, dirs) {
 
 // The hooks as `connect` wrote them: both events, each the engine's command for the agent.
 function checkHookFiles(dirs) {
-  const files = {
-    claude: path.join(dirs.claudeConfig, 'settings.json'),
-    codex: path.join(dirs.codexHome, 'hooks.json'),
-  };
+  const files = hookFiles(dirs);
   for (const [agent, file] of Object.entries(files)) {
     const settings = readJSON(file);
     check(settings, `connect wrote no ${file}`);
@@ -320,6 +333,203 @@ function expectedEvents(c) {
   return {seen: seen.sort().join(','), allowed: allowed.sort().join(',')};
 }
 
+// A JSON-RPC session with `codex app-server` (the interface the Codex clients use), for what only
+// Codex itself can answer: which hooks it reads from hooks.json, their trust, and trusting them.
+async function codexAppServer(env, cwd) {
+  const child = spawn('timeout', ['-k', '5', String(AGENT_TIME_LIMIT), 'codex', 'app-server'],
+                      {env, cwd, stdio: ['pipe', 'pipe', 'ignore']});
+  const pending = new Map();
+  let buffer = '';
+  let nextId = 1;
+  child.stdout.setEncoding('utf8').on('data', (d) => {
+    buffer += d;
+    for (let at = buffer.indexOf('\n'); at >= 0; at = buffer.indexOf('\n')) {
+      const line = buffer.slice(0, at);
+      buffer = buffer.slice(at + 1);
+      let message;
+      try {
+        message = JSON.parse(line);
+      } catch {
+        continue;
+      }
+      pending.get(message.id)?.(message);
+      pending.delete(message.id);
+    }
+  });
+  const exited = new Promise((resolve) => child.on('close', resolve));
+  const call = (method, params) => Promise.race([
+    new Promise((resolve, reject) => {
+      const id = nextId++;
+      pending.set(id, (m) => (m.error ? reject(new CaseFailure(`codex app-server ${method}: ${JSON.stringify(m.error)}`))
+                                      : resolve(m.result)));
+      child.stdin.write(JSON.stringify({id, method, params}) + '\n');
+    }),
+    exited.then(() => { throw new CaseFailure(`codex app-server ended during ${method}`); }),
+  ]);
+  await call('initialize', {clientInfo: {name: 'tarnwell-e2e', version: '1'}});
+  child.stdin.write(JSON.stringify({method: 'initialized'}) + '\n');
+  return {
+    // The hooks Codex reads for a session in cwd, and its warnings about the hook files.
+    async hooks() {
+      const [entry] = (await call('hooks/list', {cwds: [cwd]})).data;
+      return {hooks: entry.hooks, warnings: entry.warnings};
+    },
+    // Stores the user's trust for the hooks that pass the filter, as the /hooks review does.
+    async trust(filter) {
+      const value = {};
+      for (const h of (await this.hooks()).hooks.filter(filter)) value[h.key] = {trusted_hash: h.currentHash};
+      await call('config/batchWrite', {edits: [{keyPath: 'hooks.state', mergeStrategy: 'upsert', value}]});
+    },
+    close() {
+      child.stdin.end();
+      child.kill();
+      return exited;
+    },
+  };
+}
+
+const isOwnCodexHook = (h) => / hook --agent codex --event \w+$/.test(h.command ?? '');
+
+function hookFiles(dirs) {
+  return {
+    claude: path.join(dirs.claudeConfig, 'settings.json'),
+    codex: path.join(dirs.codexHome, 'hooks.json'),
+  };
+}
+
+async function doctor(ctx) {
+  const result = await run(ctx.opts.engine, ['doctor', '--json'], {env: ctx.env, cwd: ctx.dirs.work});
+  check(result.status === 0, `tarnwell doctor exited with ${result.status}`);
+  return JSON.parse(result.stdout);
+}
+
+// Connect keeps the foreign key, and neither it nor the doctor calls Codex's hooks installed.
+async function checkRefusedConnect(results, ctx) {
+  check(results?.claude?.success === true, `claude did not connect: ${JSON.stringify(results)}`);
+  const refusal = /Codex ignores every hook in (hooks\.json|it) because it refuses the top-level key “owner”/;
+  check(results?.codex?.success === false && refusal.test(results.codex.error ?? ''),
+        `connect does not report that Codex refuses hooks.json: ${JSON.stringify(results?.codex)}`);
+  const settings = readJSON(ctx.files.codex);
+  check(settings?.owner === 'dotfiles-sync', 'connect dropped the foreign key');
+  const codex = (await doctor(ctx)).agents.codex;
+  check(codex.installed === false && codex.hooksEnabled === false && refusal.test(codex.hooksDisabledReason ?? ''),
+        `the doctor does not say the Codex hooks are not in force: ${JSON.stringify(codex)}`);
+  const server = await codexAppServer(ctx.env, ctx.dirs.work);
+  try {
+    const {hooks, warnings} = await server.hooks();
+    check(hooks.length === 0 && warnings.some((w) => /unknown field `owner`/.test(w)),
+          `codex reads the file after all: ${JSON.stringify({hooks, warnings})}`);
+  } finally {
+    await server.close();
+  }
+}
+
+// With our hooks outdated and another tool's hooks after them, everything trusted: reconnect, then
+// trust what the reconnect changed (ours) and nothing else. Every hook must then be trusted.
+async function reconnectUnderTrust(ctx) {
+  const settings = readJSON(ctx.files.codex);
+  for (const event of ['UserPromptSubmit', 'PreToolUse']) {
+    const [ours] = settings.hooks[event];
+    check(ours.hooks.some((h) => isOwnCodexHook(h)), `our ${event} entry is not first`);
+    ours.hooks[0].timeout = 20;
+    const marker = path.join(ctx.dirs.root, `foreign-${event}.txt`);
+    settings.hooks[event].push({hooks: [{type: 'command', command: `touch ${marker}`, timeout: 10}]});
+  }
+  fs.writeFileSync(ctx.files.codex, JSON.stringify(settings, null, 2) + '\n');
+  const server = await codexAppServer(ctx.env, ctx.dirs.work);
+  try {
+    await server.trust(() => true);
+    const reconnected = await run(ctx.opts.engine, ['connect', '--agents', 'codex'], {env: ctx.env, cwd: ctx.dirs.work});
+    check(reconnected.status === 0 && JSON.parse(reconnected.stdout).connectionResults?.codex?.success === true,
+          `the reconnect failed:\n${reconnected.stdout}${reconnected.stderr}`);
+    ctx.report.push(`hooks.json after the reconnect:\n${fs.readFileSync(ctx.files.codex, 'utf8')}`);
+    await server.trust(isOwnCodexHook);
+    const {hooks} = await server.hooks();
+    check(hooks.length === 4, `codex reads ${hooks.length} hooks, not 4`);
+    const untrusted = hooks.filter((h) => h.trustStatus !== 'trusted').map((h) => `${h.command}: ${h.trustStatus}`);
+    check(untrusted.length === 0, `after the reconnect these hooks lost their trust:\n${untrusted.join('\n')}`);
+  } finally {
+    await server.close();
+  }
+}
+
+function checkForeignHooksRan(ctx) {
+  for (const event of ['UserPromptSubmit', 'PreToolUse']) {
+    check(fs.existsSync(path.join(ctx.dirs.root, `foreign-${event}.txt`)), `the other tool's ${event} hook did not run`);
+  }
+}
+
+// Each case changes the connected hooks.json; Codex's verdict (does it read our hooks?) must match
+// the doctor's (are the Codex hooks in force?), and a refusal must name what Codex refuses.
+const REFUSAL_RULES = [
+  {name: 'unchanged', change: (s) => s},
+  {name: 'top-level key', change: (s) => ({owner: 'x', ...s}), names: /top-level key “owner”/},
+  {name: 'description text', change: (s) => ({description: 'mine', ...s})},
+  {name: 'description number', change: (s) => ({description: 5, ...s}), names: /“description” that is not text/},
+  {name: 'event object', change: (s) => addEvent(s, 'Stop', {}), names: /“Stop”, which is not a list/},
+  {name: 'event null', change: (s) => addEvent(s, 'SessionStart', null), names: /“SessionStart”, which is not a list/},
+  {name: 'unknown event object', change: (s) => addEvent(s, 'Notification', {})},
+  {name: 'entry number', change: (s) => addEvent(s, 'Stop', [1]), names: /entry of “Stop” that is not an object/},
+  {name: 'entry without hooks', change: (s) => addEvent(s, 'Stop', [{}])},
+  {name: 'entry hooks null', change: (s) => addEvent(s, 'Stop', [{hooks: null}]), names: /“hooks” is not a list/},
+  {name: 'entry matcher number', change: (s) => addEvent(s, 'Stop', [{hooks: [], matcher: 1}]),
+   names: /“matcher” is not text/},
+  {name: 'entry other key', change: (s) => addEvent(s, 'Stop', [{hooks: [], note: 1}])},
+  {name: 'handler text', change: (s) => addEvent(s, 'Stop', [{hooks: ['x']}]), names: /hook of “Stop” that is not an object/},
+  {name: 'handler type http', change: (s) => addEvent(s, 'Stop', [{hooks: [{type: 'http', url: 'u'}]}]),
+   names: /“type” is not one Codex knows/},
+  {name: 'handler without command', change: (s) => addEvent(s, 'Stop', [{hooks: [{type: 'command'}]}]),
+   names: /command hook of “Stop” without a command/},
+  {name: 'prompt handler', change: (s) => addEvent(s, 'Stop', [{hooks: [{type: 'prompt', prompt: 'p'}]}])},
+  {name: 'handler other key', change: (s) => addEvent(s, 'Stop', [{hooks: [{type: 'command', command: 'x', note: 1}]}])},
+  {name: 'timeout decimal', change: (s) => addForeign(s, '10.5'), names: /“timeout” 10\.5 of a hook of “PreToolUse”/},
+  {name: 'timeout point zero', change: (s) => addForeign(s, '10.0'), names: /“timeout” 10\.0/},
+  {name: 'timeout negative', change: (s) => addForeign(s, '-1'), names: /“timeout” -1/},
+  {name: 'timeout text', change: (s) => addForeign(s, '"10"'), names: /“timeout” "10"/},
+  {name: 'timeout null', change: (s) => addForeign(s, 'null')},
+  {name: 'timeout zero', change: (s) => addForeign(s, '0')},
+];
+
+function addEvent(settings, event, value) {
+  return {...settings, hooks: {...settings.hooks, [event]: value}};
+}
+
+// Another tool's PreToolUse hook after ours, with its timeout written exactly as given.
+function addForeign(settings, timeout) {
+  const hooks = structuredClone(settings.hooks);
+  hooks.PreToolUse.push({hooks: [{type: 'command', command: 'true', timeout: '@TIMEOUT@'}]});
+  return {...settings, hooks, '@raw': (text) => text.replace('"@TIMEOUT@"', timeout)};
+}
+
+async function compareRefusalRules(ctx) {
+  const connected = readJSON(ctx.files.codex);
+  // No agent on the doctor's PATH: it then runs no probes, which this comparison does not need.
+  const doctorEnv = {...ctx.env, PATH: '/usr/bin:/bin'};
+  const server = await codexAppServer(ctx.env, ctx.dirs.work);
+  const mismatches = [];
+  try {
+    for (const rule of REFUSAL_RULES) {
+      const {'@raw': raw = (t) => t, ...settings} = rule.change(structuredClone(connected));
+      fs.writeFileSync(ctx.files.codex, raw(JSON.stringify(settings, null, 2)) + '\n');
+      const {hooks, warnings} = await server.hooks();
+      const codexReads = hooks.some(isOwnCodexHook);
+      const report = (await doctor({...ctx, env: doctorEnv})).agents.codex;
+      const weSayRead = report.installed === true && report.hooksEnabled !== false;
+      const line = `${rule.name}: codex ${codexReads ? 'reads' : 'refuses'} the file ${JSON.stringify(warnings)}, ` +
+                   `the doctor says ${weSayRead ? 'in force' : `not in force: ${report.hooksDisabledReason}`}`;
+      ctx.report.push(line);
+      if (codexReads !== weSayRead || codexReads !== !rule.names) {
+        mismatches.push(line);
+      } else if (rule.names && !rule.names.test(report.hooksDisabledReason ?? '')) {
+        mismatches.push(`${rule.name}: the reason does not name what Codex refuses: ${report.hooksDisabledReason}`);
+      }
+    }
+  } finally {
+    await server.close();
+  }
+  check(mismatches.length === 0, `the engine and Codex disagree:\n${mismatches.join('\n')}`);
+}
+
 async function runCase(c, opts) {
   const agent = AGENTS[c.agent];
   const dirs = makeDirs(opts.scratch, c.name);
@@ -327,8 +537,12 @@ async function runCase(c, opts) {
   const marker = path.join(dirs.work, 'tool-ran.txt');
   let fake = null;
   const report = [];
+  // What the case's own steps get: before (ahead of connect), connected (in place of the usual
+  // check of the connect results), prepare (before the turn), run (in place of the turn), after.
+  const ctx = {opts, dirs, env, report, files: hookFiles(dirs)};
   try {
     writeSchedule(dirs.data, 'open');
+    await c.before?.(ctx);
     const connectStart = Date.now();
     const connected = await run(opts.engine, ['connect', '--agents', 'claude', 'codex'], {env, cwd: dirs.work});
     report.push(`connect: exit ${connected.status}\n${connected.stdout}${connected.stderr}`);
@@ -339,9 +553,18 @@ async function runCase(c, opts) {
     } catch {
       throw new CaseFailure('tarnwell connect printed no JSON object');
     }
-    check(results?.claude?.success === true && results?.codex?.success === true,
-          `tarnwell connect did not connect both agents: ${JSON.stringify(results)}`);
+    if (c.connected) {
+      await c.connected(results, ctx);
+    } else {
+      check(results?.claude?.success === true && results?.codex?.success === true,
+            `tarnwell connect did not connect both agents: ${JSON.stringify(results)}`);
+    }
     checkHookFiles(dirs);
+    if (c.run) {
+      await c.run(ctx);
+      fs.rmSync(dirs.root, {recursive: true, force: true});
+      return {ok: true, timing: `${((Date.now() - connectStart) / 1000).toFixed(1)} s`};
+    }
     writeSchedule(dirs.data, c.schedule);
 
     if (c.fakeModel) {
@@ -351,6 +574,7 @@ async function runCase(c, opts) {
       });
       agent.configure(c, dirs, fake);
     }
+    await c.prepare?.(ctx);
 
     const since = Date.now() / 1000;
     const result = await run(c.agent, agent.args(c), {env: {...env, ...agent.env(c, fake)}, cwd: dirs.work});
@@ -418,6 +642,7 @@ async function runCase(c, opts) {
           `activity.json agentAllowedEvents.${c.agent}: got [${got.allowed}], want [${want.allowed}]`);
     const other = c.agent === 'claude' ? 'codex' : 'claude';
     check(recordedEvents(dirs, other, since, until).seen === '', `activity.json has events of ${other}`);
+    await c.after?.(ctx);
 
     fs.rmSync(dirs.root, {recursive: true, force: true});
     return {ok: true, timing};
