@@ -1,8 +1,9 @@
 #pragma once
 // The engine's agent side: connecting and disconnecting the two hooks in each agent's settings
-// (with backups and the launcher script), finding and probing the agents' executables, the
-// per-agent report, and the doctor, connect and verify results the application reads. Works on a
-// TarnwellEngine and reads the world only through its context.
+// (with backups and the launcher script; EngineAgentsHooks.cpp), finding and probing the agents'
+// executables and the per-agent report (EngineAgentsReport.cpp), and the doctor, connect and verify
+// results the application reads (EngineAgents.cpp). Works on a TarnwellEngine and reads the world
+// only through its context.
 
 #include "core/Engine.h"
 #include "core/JSONValue.h"
@@ -10,6 +11,7 @@
 #include "integration/AgentHooks.h"
 #include "integration/EngineRuntime.h"
 
+#include <exception>
 #include <optional>
 #include <set>
 #include <string>
@@ -74,6 +76,8 @@ public:
 
 private:
     [[nodiscard]] std::string root() const;
+    // An EngineError's message, or what() of any other error.
+    [[nodiscard]] static std::string errorText(const std::exception& error);
 
     core::TarnwellEngine& m_engine;
     EngineRuntime m_runtime;
