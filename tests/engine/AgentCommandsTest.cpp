@@ -41,13 +41,15 @@ struct Outcome
     std::string err;
 };
 
-class AgentCommands : public ::testing::Test
+class AgentCommands : public tarnwell::testing::ScratchFolderTest
 {
 protected:
+    AgentCommands() : ScratchFolderTest("tw-commands-") {}
+
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tw-commands-XXXXXX").string();
-        scratch = fs::canonical(mkdtemp(pattern.data())).string();
+        ASSERT_NO_FATAL_FAILURE(ScratchFolderTest::SetUp());
+        scratch = fs::canonical(ScratchFolderTest::scratch()).string();
         home = scratch + "/home";
         root = scratch + "/data";
         fs::create_directories(home);
@@ -60,13 +62,6 @@ protected:
                        {"TARNWELL_BUNDLED_ENGINE", engine},
                        {"PATH", scratch + "/bin:/usr/bin:/bin"},
                        {"TMPDIR", scratch}};
-    }
-    void TearDown() override
-    {
-        if (HasFailure())
-            std::cerr << "scratch folder kept: " << scratch << "\n";
-        else
-            fs::remove_all(scratch);
     }
 
     // Runs a program with exactly the test environment; stdin from `input`.

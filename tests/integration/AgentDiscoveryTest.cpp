@@ -1,6 +1,7 @@
 #include "integration/AgentDiscovery.h"
 
 #include "integration/PathNames.h"
+#include "support/TestFiles.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,31 +16,19 @@ namespace JSON = tarnwell::core::JSON;
 
 namespace {
 
-class FakeBin
+// Small executables in a fresh folder per test.
+class FakeBin : public tarnwell::testing::ScratchFolderTest
 {
-public:
-    FakeBin()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tw-discovery-XXXXXX").string();
-        m_root = PathNames::resolved(mkdtemp(pattern.data()));
-    }
-    ~FakeBin()
-    {
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
+protected:
+    FakeBin() : ScratchFolderTest("tw-discovery-") {}
     std::string tool(const std::string& folder, const std::string& name, bool executable = true)
     {
-        fs::create_directories(m_root + "/" + folder);
-        const std::string path = m_root + "/" + folder + "/" + name;
-        std::ofstream(path) << "#!/bin/sh\nexit 0\n";
-        fs::permissions(path, executable ? fs::perms::owner_all : fs::perms::owner_read);
+        const std::string path = root() + "/" + folder + "/" + name;
+        tarnwell::testing::writeText(path, "#!/bin/sh\nexit 0\n",
+                                     executable ? fs::perms::owner_all : fs::perms::owner_read);
         return path;
     }
-    const std::string& root() const { return m_root; }
-
-private:
-    std::string m_root;
+    [[nodiscard]] std::string root() const { return PathNames::resolved(scratch().string()); }
 };
 
 struct ScriptedRunner
@@ -72,22 +61,20 @@ TEST(AgentDiscovery, SearchFoldersReplaceHomebrewWithLinuxbrew)
     EXPECT_TRUE(AgentDiscovery::defaultDesktopCodexCandidates().empty());
 }
 
-TEST(AgentDiscovery, WhichSearchesOnlyAbsolutePathFolders)
+TEST_F(FakeBin, WhichSearchesOnlyAbsolutePathFolders)
 {
-    FakeBin bin;
-    const auto second = bin.tool("b", "claude");
-    bin.tool("a", "claude", false);
-    const auto relative = bin.tool("rel", "codex");
-    EXPECT_EQ(AgentDiscovery::which("claude", {{"PATH", "::" + bin.root() + "/a:" + bin.root() + "/b:"}}),
-              second);
+    const auto second = tool("b", "claude");
+    tool("a", "claude", false);
+    const auto relative = tool("rel", "codex");
+    EXPECT_EQ(AgentDiscovery::which("claude", {{"PATH", "::" + root() + "/a:" + root() + "/b:"}}), second);
     EXPECT_EQ(AgentDiscovery::which(second, {}), second);
-    EXPECT_EQ(AgentDiscovery::which(bin.root() + "/a/claude", {}), std::nullopt);
+    EXPECT_EQ(AgentDiscovery::which(root() + "/a/claude", {}), std::nullopt);
     // A relative entry would search the current folder; it is skipped.
     const auto saved = fs::current_path();
-    fs::current_path(bin.root());
+    fs::current_path(root());
     EXPECT_EQ(AgentDiscovery::which("codex", {{"PATH", "rel:."}}), std::nullopt);
     fs::current_path(saved);
-    EXPECT_EQ(AgentDiscovery::which("codex", {{"PATH", bin.root() + "/rel"}}), relative);
+    EXPECT_EQ(AgentDiscovery::which("codex", {{"PATH", root() + "/rel"}}), relative);
 }
 
 TEST(AgentDiscovery, ProbeEnvironmentOrdersFoldersOnce)

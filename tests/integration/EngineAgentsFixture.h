@@ -51,32 +51,27 @@ inline std::string fixture(const std::string& name, const std::string& root)
     return text;
 }
 
-class AgentWorld : public ::testing::Test
+class AgentWorld : public tarnwell::testing::ScratchFolderTest
 {
 public:
+    AgentWorld() : ScratchFolderTest("tw-agents-") {}
+
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tw-agents-XXXXXX").string();
-        m_scratch = PathNames::resolved(mkdtemp(pattern.data()));
-        home = m_scratch + "/home";
+        ASSERT_NO_FATAL_FAILURE(ScratchFolderTest::SetUp());
+        // Resolved, as the engine writes paths into hook commands.
+        m_folder = PathNames::resolved(ScratchFolderTest::scratch().string());
+        home = m_folder + "/home";
         std::filesystem::create_directories(home);
         root = home + "/.config/tarnwell";
-        app = m_scratch + "/Tarnwell";
+        app = m_folder + "/Tarnwell";
         engineBinary = app + "/Contents/Helpers/tarnwell";
         writeText(app + "/Contents/Info.json", R"({"CFBundleShortVersionString": "1.2.0"})"
                                                "\n");
         writeText(engineBinary, "#!/bin/sh\nexit 0\n", std::filesystem::perms::owner_all);
-        managed = m_scratch + "/managed-settings.json";
+        managed = m_folder + "/managed-settings.json";
         environment = {{"HOME", home}, {"PATH", "/usr/bin:/bin"}};
         rebuild();
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure())
-            std::cerr << "scratch folder kept: " << m_scratch << "\n";
-        else
-            std::filesystem::remove_all(m_scratch);
     }
 
     // A fresh engine over the current fields (call after changing them).
@@ -97,7 +92,7 @@ public:
 
     EngineAgents& agents() { return *m_agents; }
     core::TarnwellEngine& engine() { return *m_engine; }
-    std::string scratch() const { return m_scratch; }
+    std::string scratch() const { return m_folder; }
     std::string resolvedRoot() const { return PathNames::resolved(root); }
     std::string claudeSettings() const { return home + "/.claude/settings.json"; }
     std::string codexHooks() const { return home + "/.codex/hooks.json"; }
@@ -127,7 +122,7 @@ public:
     core::RunProcess runner;
 
 private:
-    std::string m_scratch;
+    std::string m_folder;
     std::unique_ptr<core::TarnwellEngine> m_engine;
     std::unique_ptr<EngineAgents> m_agents;
 };

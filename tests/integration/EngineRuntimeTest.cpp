@@ -172,10 +172,15 @@ TEST(RuntimeProcesses, ApplicationExecutableMatcher)
     }
 }
 
-TEST(RuntimeProcesses, ScansNumericProcessEntries)
+class ProcessFolder : public tarnwell::testing::ScratchFolderTest
 {
-    std::string pattern = (fs::temp_directory_path() / "tw-proc-XXXXXX").string();
-    const std::string proc = mkdtemp(pattern.data());
+protected:
+    ProcessFolder() : ScratchFolderTest("tw-proc-") {}
+};
+
+TEST_F(ProcessFolder, ScansNumericProcessEntries)
+{
+    const std::string proc = scratch().string();
     fs::create_directories(proc + "/12");
     fs::create_symlink("/usr/bin/bash", proc + "/12/exe");
     fs::create_directories(proc + "/self");
@@ -184,5 +189,4 @@ TEST(RuntimeProcesses, ScansNumericProcessEntries)
     fs::create_directories(proc + "/40");
     fs::create_symlink("/x/Tarnwell/Contents/bin/tarnwell-app (deleted)", proc + "/40/exe");
     EXPECT_TRUE(EngineRuntime::appIsRunning(proc));
-    fs::remove_all(proc);
 }

@@ -1,5 +1,7 @@
 #include "integration/PathNames.h"
 
+#include "support/TestFiles.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,24 +14,12 @@ using namespace tarnwell::integration;
 
 namespace {
 
-class ScratchFolder
+// A fresh folder per test, by its resolved path (the temporary folder may be reached through a link).
+class PathNamesFolder : public tarnwell::testing::ScratchFolderTest
 {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tw-paths-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-        m_path = PathNames::resolved(m_path);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
+protected:
+    PathNamesFolder() : ScratchFolderTest("tw-paths-") {}
+    [[nodiscard]] std::string path() const { return PathNames::resolved(scratch().string()); }
 };
 
 } // namespace
@@ -64,45 +54,42 @@ TEST(PathNames, StandardizedRemovesDotsAndTrailingSlash)
     std::free(cwd);
 }
 
-TEST(PathNames, ResolvedFollowsLinksAndAppendsMissingNames)
+TEST_F(PathNamesFolder, ResolvedFollowsLinksAndAppendsMissingNames)
 {
-    ScratchFolder scratch;
-    const std::string real = scratch.path() + "/real";
+    const std::string real = path() + "/real";
     fs::create_directories(real + "/inner");
-    fs::create_directory_symlink(real, scratch.path() + "/link");
-    fs::create_symlink(scratch.path() + "/nowhere", scratch.path() + "/dangling");
+    fs::create_directory_symlink(real, path() + "/link");
+    fs::create_symlink(path() + "/nowhere", path() + "/dangling");
 
-    EXPECT_EQ(PathNames::resolved(scratch.path() + "/link/inner"), real + "/inner");
-    EXPECT_EQ(PathNames::resolved(scratch.path() + "/link/new/deeper"), real + "/new/deeper");
-    EXPECT_EQ(PathNames::resolved(scratch.path() + "/link/./inner/../inner/"), real + "/inner");
+    EXPECT_EQ(PathNames::resolved(path() + "/link/inner"), real + "/inner");
+    EXPECT_EQ(PathNames::resolved(path() + "/link/new/deeper"), real + "/new/deeper");
+    EXPECT_EQ(PathNames::resolved(path() + "/link/./inner/../inner/"), real + "/inner");
     EXPECT_EQ(PathNames::resolved("/"), "/");
     // A dangling link does not exist for access(), so it stays as a missing name.
-    EXPECT_EQ(PathNames::resolved(scratch.path() + "/dangling"), scratch.path() + "/dangling");
+    EXPECT_EQ(PathNames::resolved(path() + "/dangling"), path() + "/dangling");
 }
 
-TEST(PathNames, ExecutableFileNeedsARegularExecutableFile)
+TEST_F(PathNamesFolder, ExecutableFileNeedsARegularExecutableFile)
 {
-    ScratchFolder scratch;
-    const std::string script = scratch.path() + "/tool";
+    const std::string script = path() + "/tool";
     std::ofstream(script) << "#!/bin/sh\n";
     EXPECT_FALSE(PathNames::isExecutableFile(script));
     fs::permissions(script, fs::perms::owner_all);
     EXPECT_TRUE(PathNames::isExecutableFile(script));
-    fs::create_symlink(script, scratch.path() + "/alias");
-    EXPECT_TRUE(PathNames::isExecutableFile(scratch.path() + "/alias"));
-    EXPECT_FALSE(PathNames::isExecutableFile(scratch.path()));
-    EXPECT_FALSE(PathNames::isExecutableFile(scratch.path() + "/missing"));
+    fs::create_symlink(script, path() + "/alias");
+    EXPECT_TRUE(PathNames::isExecutableFile(path() + "/alias"));
+    EXPECT_FALSE(PathNames::isExecutableFile(path()));
+    EXPECT_FALSE(PathNames::isExecutableFile(path() + "/missing"));
 }
 
-TEST(PathNames, ContentsDifferTreatsUnreadableFilesAsEmptyOfContents)
+TEST_F(PathNamesFolder, ContentsDifferTreatsUnreadableFilesAsEmptyOfContents)
 {
-    ScratchFolder scratch;
-    const std::string a = scratch.path() + "/a", b = scratch.path() + "/b", c = scratch.path() + "/c";
+    const std::string a = path() + "/a", b = path() + "/b", c = path() + "/c";
     const std::string big(200000, 'x');
     std::ofstream(a) << big;
     std::ofstream(b) << big;
     std::ofstream(c) << big.substr(1) << 'y';
-    fs::create_directory(scratch.path() + "/folder");
+    fs::create_directory(path() + "/folder");
     struct Case
     {
         std::string first, second;
@@ -111,10 +98,10 @@ TEST(PathNames, ContentsDifferTreatsUnreadableFilesAsEmptyOfContents)
     const Case cases[] = {
         {a, b, false},
         {a, c, true},
-        {a, scratch.path() + "/missing", true},
-        {scratch.path() + "/missing", scratch.path() + "/gone", false},
-        {scratch.path() + "/folder", scratch.path() + "/missing", false},
-        {a, scratch.path() + "/folder", true},
+        {a, path() + "/missing", true},
+        {path() + "/missing", path() + "/gone", false},
+        {path() + "/folder", path() + "/missing", false},
+        {a, path() + "/folder", true},
     };
     for (const auto& c0 : cases) {
         SCOPED_TRACE(c0.first + " / " + c0.second);

@@ -3,9 +3,9 @@
 // only this catches a key that the engine writes under one name and the dashboard reads under
 // another.
 
-#include "support/TestFiles.h"
 #include "core/JSONValue.h"
 #include "engine/EngineRun.h"
+#include "support/TestFiles.h"
 #include "ui-model/AgentCardPresentation.h"
 #include "ui-model/Models.h"
 
@@ -27,14 +27,15 @@ namespace JSON = core::JSON;
 
 using tarnwell::testing::readText;
 
-class EngineResultsTest : public ::testing::Test
+class EngineResultsTest : public tarnwell::testing::ScratchFolderTest
 {
 protected:
+    EngineResultsTest() : ScratchFolderTest("tw-uimodel-engine-") {}
+
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tw-uimodel-engine-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_scratch = fs::canonical(pattern).string();
+        ASSERT_NO_FATAL_FAILURE(ScratchFolderTest::SetUp());
+        m_scratch = fs::canonical(scratch()).string();
         fs::create_directories(m_scratch + "/home");
         fs::create_directories(m_scratch + "/app");
         fs::copy_file(TW_ENGINE_BINARY, m_scratch + "/app/tarnwell");
@@ -44,7 +45,6 @@ protected:
                          {"PATH", "/usr/bin:/bin"},
                          {"TMPDIR", m_scratch}};
     }
-    void TearDown() override { fs::remove_all(m_scratch); }
 
     // The engine's standard output, after checking that the command succeeded.
     std::string engine(const std::vector<std::string>& arguments, const std::string& input = "") const
