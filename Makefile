@@ -1,5 +1,6 @@
 # The two commands of the README: `make run` and `make test`. Everything else is CMake.
 BUILD_DIR ?= build
+SAN_DIR   ?= build-sanitize
 FUZZ_DIR  ?= build-fuzz
 FUZZ_TIME ?= 30
 JOBS      ?= $(shell nproc)
@@ -8,7 +9,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DTW_WERROR=ON
 endif
 
-.PHONY: all deps configure build test run fuzz clean gallery package
+.PHONY: all deps configure build test run fuzz sanitize clean gallery package
 
 all: build
 
@@ -21,10 +22,21 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The fuzzer runs first so that the test runner's summary closes the output.
+# The fuzzer and the sanitizer build's tests run first so that the test runner's summary closes
+# the output.
 test: build
 	$(MAKE) --no-print-directory fuzz
+	$(MAKE) --no-print-directory sanitize
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# Everything built with the address and undefined-behaviour sanitizers (any report fails the test
+# that caused it), and the tests run there. Left out: the benchmark, and the tests inside the real
+# agents (they check the agents' side of the hooks, which the plain build's run already covers,
+# and would install them a second time); the self-contained-engine check skips itself.
+sanitize: deps
+	cmake -S . -B $(SAN_DIR) -G Ninja $(CMAKE_FLAGS) -DTW_SANITIZE=ON -DTW_BENCH=OFF -DTW_AGENT_TESTS=OFF
+	cmake --build $(SAN_DIR) -j $(JOBS)
+	ctest --test-dir $(SAN_DIR) --output-on-failure -j $(JOBS)
 
 # The JSON parser under libFuzzer with address and undefined-behaviour sanitizers, for FUZZ_TIME
 # seconds on a scratch copy of the committed seed corpus; any crash or report fails the target.
@@ -53,4 +65,4 @@ package: build
 	cd $(BUILD_DIR) && cpack
 
 clean:
-	rm -rf $(BUILD_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SAN_DIR) $(FUZZ_DIR)

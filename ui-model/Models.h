@@ -314,9 +314,11 @@ template <typename... Args> class DashboardAction
 {
 public:
     DashboardAction() = default;
+    // The requires-clause keeps copies and moves of DashboardAction away from this constructor;
+    // clang-tidy 14 does not read requires-clauses.
     template <typename F>
     requires(!std::same_as<std::remove_cvref_t<F>, DashboardAction> && std::invocable<F&, Args...>)
-        DashboardAction(F&& function)
+        DashboardAction(F&& function) // NOLINT(bugprone-forwarding-reference-overload)
     {
         using Stored = std::decay_t<F>;
         if constexpr (std::is_pointer_v<Stored> || std::is_member_pointer_v<Stored> ||

@@ -75,8 +75,13 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<std::string> env;
-        for (const auto& [key, value] : environment)
-            env.push_back(key + "=" + value);
+        env.reserve(environment.size());
+        for (const auto& [key, value] : environment) {
+            std::string entry = key;
+            entry += '=';
+            entry += value;
+            env.push_back(std::move(entry));
+        }
         std::vector<char*> argv, envp;
         auto copy = words;
         for (auto& w : copy)

@@ -10,7 +10,6 @@
 
 namespace fs = std::filesystem;
 using namespace tarnwell::integration;
-using tarnwell::core::JSONObject;
 using tarnwell::core::JSONValue;
 namespace JSON = tarnwell::core::JSON;
 
@@ -23,7 +22,7 @@ protected:
     FakeBin() : ScratchFolderTest("tw-discovery-") {}
     std::string tool(const std::string& folder, const std::string& name, bool executable = true)
     {
-        const std::string path = root() + "/" + folder + "/" + name;
+        std::string path = root() + "/" + folder + "/" + name;
         tarnwell::testing::writeText(path, "#!/bin/sh\nexit 0\n",
                                      executable ? fs::perms::owner_all : fs::perms::owner_read);
         return path;

@@ -245,7 +245,7 @@ TEST(AgentHooks, ReconnectUpdatesOurHandlerWhereItStands)
         {"first connect appends", "[{'hooks': [F]}]", "[{'hooks': [F]}, {'hooks': [N], 'matcher': '*'}]",
          "[{'hooks': [F]}]"},
     };
-    auto expand = [&](std::string text) {
+    auto expand = [&](const std::string& text) {
         std::string out;
         for (const char c : text) {
             out += c == 'O'    ? O

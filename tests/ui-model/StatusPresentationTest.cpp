@@ -16,8 +16,6 @@ class StatusPresentationTest : public testing::DashboardFixture
 {
 };
 
-using testing::DashboardFixture;
-
 struct Row
 {
     const char* name;
