@@ -78,7 +78,7 @@ std::string AgentHooks::settingsPath(std::string_view agent, const std::string& 
     return PathNames::appending(folder, settingsFileName(agent));
 }
 
-std::optional<std::string> AgentHooks::validate(const JSONObject& settings, HookData& data)
+core::Result<HookData> AgentHooks::validate(const JSONObject& settings)
 {
     static const std::string notObject = "Hooks must be an object; repair the agent settings and scan again.";
     static const std::string badShape = "Hooks have an unsupported shape; no changes were made.";
@@ -86,7 +86,7 @@ std::optional<std::string> AgentHooks::validate(const JSONObject& settings, Hook
     if (const auto* value = settings.get("hooks")) {
         const auto* object = value->objectValue();
         if (!object)
-            return notObject;
+            return core::failure(0, notObject);
         hooks = *object;
     }
     for (const auto& event : events()) {
@@ -95,16 +95,14 @@ std::optional<std::string> AgentHooks::validate(const JSONObject& settings, Hook
             continue;
         const auto* entries = value->arrayValue();
         if (!entries)
-            return badShape;
+            return core::failure(0, badShape);
         for (const auto& entry : *entries) {
             const auto* object = entry.objectValue();
             if (!object || !isHandlerList(object->get("hooks")))
-                return badShape;
+                return core::failure(0, badShape);
         }
     }
-    data.settings = settings;
-    data.hooks = std::move(hooks);
-    return std::nullopt;
+    return HookData{settings, std::move(hooks)};
 }
 
 std::string AgentHooks::hookCommand(std::string_view agent, std::string_view event,
@@ -128,12 +126,12 @@ JSONObject AgentHooks::entry(std::string_view event, JSONObject handler)
     return result;
 }
 
-std::optional<std::vector<std::string>> AgentHooks::words(const std::string& command)
+core::Result<std::vector<std::string>> AgentHooks::words(const std::string& command)
 {
     try {
         return core::Shell::split(command);
-    } catch (const core::Shell::SplitError&) {
-        return std::nullopt;
+    } catch (const core::Shell::SplitError& error) {
+        return core::failure(0, error.what());
     }
 }
 
@@ -275,7 +273,7 @@ std::string AgentHooks::backupPrefix(const std::string& settingsPath)
     return name + ".tarnwell-backup-";
 }
 
-std::optional<std::string> AgentHooks::dataFolderProblem(std::string_view resolvedRoot)
+core::Result<void> AgentHooks::checkDataFolder(std::string_view resolvedRoot)
 {
     bool bad = false;
     for (std::size_t i = 0; i < resolvedRoot.size() && !bad; ++i) {
@@ -287,10 +285,9 @@ std::optional<std::string> AgentHooks::dataFolderProblem(std::string_view resolv
                static_cast<unsigned char>(resolvedRoot[i + 1]) <= 0x9F);
     }
     if (!bad)
-        return std::nullopt;
-    return std::string(
-        "The Tarnwell data folder path can’t contain “=” or control characters. Choose another "
-        "folder.");
+        return {};
+    return core::failure(0, "The Tarnwell data folder path can’t contain “=” or control characters. "
+                            "Choose another folder.");
 }
 
 } // namespace tarnwell::integration

@@ -6,6 +6,7 @@
 
 #include "core/JSONValue.h"
 #include "core/ProcessRunner.h"
+#include "core/Result.h"
 
 #include <map>
 #include <optional>
@@ -48,10 +49,9 @@ public:
     [[nodiscard]] static std::string settingsPath(std::string_view agent, const std::string& home,
                                                   const core::Environment& environment);
 
-    // Validates a settings object read from disk and returns it with its "hooks" object, or the
-    // error message ("Hooks must be an object; …" or "Hooks have an unsupported shape; …").
-    [[nodiscard]] static std::optional<std::string> validate(const core::JSONObject& settings,
-                                                             HookData& data);
+    // Validates a settings object read from disk and returns it with its "hooks" object; the
+    // failure's message is "Hooks must be an object; …" or "Hooks have an unsupported shape; …".
+    [[nodiscard]] static core::Result<HookData> validate(const core::JSONObject& settings);
 
     // env TARNWELL_HOME=<root> <engine> hook --agent <agent> --event <event>, shell-quoted.
     [[nodiscard]] static std::string hookCommand(std::string_view agent, std::string_view event,
@@ -86,13 +86,13 @@ public:
     // "<stem>.tarnwell-backup-": backups of a settings file start with this name.
     [[nodiscard]] static std::string backupPrefix(const std::string& settingsPath);
 
-    // Why a data folder cannot be written into hook commands, or absent when it can: a "=" makes
-    // env take the engine path as an assignment (and run a program named "hook"), and control
-    // characters break the command line in some shells.
-    [[nodiscard]] static std::optional<std::string> dataFolderProblem(std::string_view resolvedRoot);
+    // Whether a data folder can be written into hook commands; the failure says why not: a "="
+    // makes env take the engine path as an assignment (and run a program named "hook"), and
+    // control characters break the command line in some shells.
+    [[nodiscard]] static core::Result<void> checkDataFolder(std::string_view resolvedRoot);
 
-    // The command's words, or absent when it cannot be split.
-    [[nodiscard]] static std::optional<std::vector<std::string>> words(const std::string& command);
+    // The command's words; a failure when it cannot be split.
+    [[nodiscard]] static core::Result<std::vector<std::string>> words(const std::string& command);
     // The words without a leading "env TARNWELL_HOME=..." pair.
     [[nodiscard]] static std::vector<std::string> droppingEnvironment(std::vector<std::string> words);
 };

@@ -1,8 +1,8 @@
 // EngineAgents, the integration's results: the doctor report, connect and the self-test.
 #include "integration/EngineAgents.h"
 
+#include "core/FileUtil.h"
 #include "integration/AgentDiagnostics.h"
-#include "integration/FileCopy.h"
 #include "integration/PathNames.h"
 
 #include <filesystem>
@@ -133,10 +133,11 @@ JSONObject EngineAgents::verify(Probe probe) const
     const std::string engine = PathNames::appending(root(), "runtime/" + id + "/tarnwell");
     if (!PathNames::isNonFolder(engine))
         throw EngineError::value("Connect an agent before running the policy self-test.");
-    const std::string folder =
-        FileCopy::makeUniqueFolder(temporaryFolder(m_engine.context.environment), "tarnwell-self-test-");
-    if (folder.empty())
+    const auto created = core::FileUtil::createUniqueDirectory(temporaryFolder(m_engine.context.environment),
+                                                               "tarnwell-self-test-");
+    if (!created)
         throw EngineError::os("Could not create a self-test folder");
+    const std::string folder = created->string();
     struct Remover
     {
         std::string path;

@@ -7,6 +7,7 @@
 
 #include "core/Engine.h"
 #include "core/JSONValue.h"
+#include "core/Result.h"
 #include "integration/AgentDiscovery.h"
 #include "integration/AgentHooks.h"
 #include "integration/EngineRuntime.h"
@@ -47,8 +48,9 @@ public:
     void writeSettings(const std::string& path, const std::string& bytes) const;
     // Keeps the 5 newest backups of a settings file; never fails.
     void pruneBackups(const std::string& settingsPath) const;
-    // The engine ids still named by "runtime.json" or an own hook command; absent when unknown.
-    [[nodiscard]] std::optional<std::set<std::string>> referencedRuntimes() const;
+    // The engine ids still named by "runtime.json" or an own hook command; a failure when that
+    // cannot be known (a record or settings file that cannot be read).
+    [[nodiscard]] core::Result<std::set<std::string>> referencedRuntimes() const;
     // Removes engine copies no longer in use; never fails.
     void pruneRuntimes() const;
     // Disconnects both agents, trying both; throws the first failure.

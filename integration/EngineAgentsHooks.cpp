@@ -1,6 +1,7 @@
 // EngineAgents, installing hooks: the agents' settings files, the connect and disconnect of our
 // two hooks (with backups and the launcher script), and the clean-up of backups and unused engine
 // copies.
+#include "core/FileUtil.h"
 #include "integration/EngineAgents.h"
 #include "integration/PathNames.h"
 
@@ -46,11 +47,10 @@ std::string EngineAgents::settingsURL(const std::string& agent) const
 
 HookData EngineAgents::hookData(const std::string& agent) const
 {
-    const auto settings = m_engine.readObject(settingsURL(agent), JSONObject{});
-    HookData data;
-    if (auto problem = AgentHooks::validate(settings, data))
-        throw EngineError::value(*problem);
-    return data;
+    auto data = AgentHooks::validate(m_engine.readObject(settingsURL(agent), JSONObject{}));
+    if (!data)
+        throw EngineError::value(data.error().message);
+    return std::move(data).value();
 }
 
 std::string EngineAgents::hookCommand(const std::string& agent, const std::string& event) const
@@ -69,8 +69,8 @@ void EngineAgents::installAgent(const std::string& agent, HookChange change) con
     const bool connecting = change == HookChange::connect;
     const std::string url = settingsURL(agent);
     if (connecting) {
-        if (auto problem = AgentHooks::dataFolderProblem(PathNames::resolved(root())))
-            throw EngineError::value(*problem);
+        if (const auto usable = AgentHooks::checkDataFolder(PathNames::resolved(root())); !usable)
+            throw EngineError::value(usable.error().message);
     }
     if (!connecting && !PathNames::exists(url))
         return;
@@ -103,13 +103,13 @@ void EngineAgents::installAgent(const std::string& agent, HookChange change) con
         return;
     }
     if (fileExists) {
-        std::string bytes;
-        if (!PathNames::readFile(url, bytes))
+        const auto bytes = core::FileUtil::readFile(url);
+        if (!bytes)
             throw EngineError::os("Could not read " + AgentHooks::settingsFileName(agent));
         const std::string backup = PathNames::appending(PathNames::deletingLastComponent(url),
                                                         AgentHooks::backupPrefix(url) +
                                                             m_engine.stamp(m_engine.context.now()) + ".json");
-        m_engine.atomicWrite(backup, bytes, 0600);
+        m_engine.atomicWrite(backup, *bytes, 0600);
         pruneBackups(url);
     }
     writeSettings(url, core::JSON::format(JSONValue(updated), core::NonASCII::keep) + "\n");
@@ -153,7 +153,7 @@ void EngineAgents::pruneBackups(const std::string& settingsPath) const
     }
 }
 
-std::optional<std::set<std::string>> EngineAgents::referencedRuntimes() const
+core::Result<std::set<std::string>> EngineAgents::referencedRuntimes() const
 {
     std::set<std::string> ids;
     const std::string record = PathNames::appending(root(), "runtime.json");
@@ -162,8 +162,8 @@ std::optional<std::set<std::string>> EngineAgents::referencedRuntimes() const
             const auto object = m_engine.readObject(record, JSONObject{});
             if (const auto* id = object.get("id"); id && id->stringValue())
                 ids.insert(*id->stringValue());
-        } catch (const EngineError&) {
-            return std::nullopt;
+        } catch (const EngineError& error) {
+            return core::failure(0, error.message());
         }
     }
     const std::string prefix = PathNames::resolved(PathNames::appending(root(), "runtime")) + "/";
@@ -171,8 +171,8 @@ std::optional<std::set<std::string>> EngineAgents::referencedRuntimes() const
         HookData data;
         try {
             data = hookData(agent);
-        } catch (const EngineError&) {
-            return std::nullopt;
+        } catch (const EngineError& error) {
+            return core::failure(0, error.message());
         }
         for (const auto& [event, value] : data.hooks) {
             const auto* entries = value.arrayValue();
@@ -214,6 +214,7 @@ std::optional<std::set<std::string>> EngineAgents::referencedRuntimes() const
 
 void EngineAgents::pruneRuntimes() const
 {
+    // Without knowing every copy still in use, none is removed.
     const auto ids = referencedRuntimes();
     if (!ids)
         return;

@@ -2,7 +2,6 @@
 
 #include "core/AgentNames.h"
 #include "core/FileUtil.h"
-#include "integration/FileCopy.h"
 #include "integration/PathNames.h"
 
 #include <cerrno>
@@ -20,6 +19,9 @@ using core::JSONObject;
 using core::JSONValue;
 
 namespace {
+
+// The engine copy: a program every user may run.
+constexpr mode_t executableMode = 0755;
 
 // Whole nanoseconds since 1970 from the real clock, for the name a replaced copy is moved to.
 std::string nanosecondStamp()
@@ -77,11 +79,11 @@ std::string EngineRuntime::engineVersion() const
     const std::string contents = PathNames::deletingLastComponent(PathNames::deletingLastComponent(engine));
     if (PathNames::lastComponent(contents) != "Contents")
         return engineVersionFallback;
-    std::string bytes;
-    if (!PathNames::readFile(contents + "/Info.json", bytes))
+    const auto bytes = core::FileUtil::readFile(contents + "/Info.json");
+    if (!bytes)
         return engineVersionFallback;
     try {
-        const auto info = core::JSON::parse(bytes);
+        const auto info = core::JSON::parse(*bytes);
         if (const auto* object = info.objectValue()) {
             if (const auto* version = object->get("CFBundleShortVersionString");
                 version && version->stringValue())
@@ -141,25 +143,28 @@ void EngineRuntime::prepareRuntime() const
             PathNames::contentsDiffer(target, engine)) {
             // A complete, synced, executable copy under a unique name, then one rename: a hook that
             // starts meanwhile runs either the old or the new file.
-            const std::string temporary = FileCopy::copyToUniqueFile(engine, idFolder, ".tarnwell-");
-            if (temporary.empty())
+            const auto temporary =
+                core::FileUtil::copyToUniqueFile(engine, idFolder, ".tarnwell-", executableMode);
+            if (!temporary)
                 throw EngineError::os("Could not copy the policy engine");
-            if (rename(temporary.c_str(), target.c_str()) != 0) {
-                unlink(temporary.c_str());
+            if (rename(temporary->c_str(), target.c_str()) != 0) {
+                unlink(temporary->c_str());
                 throw EngineError::os("Could not update the policy engine");
             }
         }
     } else {
         m_engine.makeDirectory(runtimeFolder);
-        const std::string work = FileCopy::makeUniqueFolder(runtimeFolder, ".runtime-");
-        if (work.empty())
+        const auto created = core::FileUtil::createUniqueDirectory(runtimeFolder, ".runtime-");
+        if (!created)
             throw EngineError::os("Could not prepare the policy engine");
+        const std::string work = created->string();
         const std::string staged = work + "/engine";
         auto cleanUp = [&] {
             std::error_code ignored;
             std::filesystem::remove_all(work, ignored);
         };
-        if (mkdir(staged.c_str(), 0777) != 0 || !FileCopy::copyToFile(engine, staged + "/tarnwell")) {
+        if (mkdir(staged.c_str(), 0777) != 0 ||
+            !core::FileUtil::copyToNewFile(engine, staged + "/tarnwell", executableMode)) {
             cleanUp();
             throw EngineError::os("Could not copy the policy engine");
         }

@@ -137,16 +137,6 @@ bool isSymbolicLink(const std::string& path)
     return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-bool readFile(const std::string& path, std::string& bytes)
-{
-    auto contents = core::FileUtil::readFile(path);
-    if (!contents) {
-        return false;
-    }
-    bytes = std::move(*contents);
-    return true;
-}
-
 bool contentsDiffer(const std::string& first, const std::string& second)
 {
     // A folder, a FIFO or a device counts as unreadable, and is never waited on.

@@ -37,9 +37,6 @@ namespace tarnwell::integration::PathNames {
 // Whether the entry itself is a symbolic link.
 [[nodiscard]] bool isSymbolicLink(const std::string& path);
 
-// Reads the whole file into bytes; false (bytes untouched) when it cannot be read.
-[[nodiscard]] bool readFile(const std::string& path, std::string& bytes);
-
 // Whether two files differ, an unreadable file counting as one without contents: different bytes,
 // or one readable and the other not. Compares sizes first and then block by block, so equal
 // engine executables of several megabytes are not read into memory.

@@ -30,6 +30,14 @@ std::map<std::string, JSONObject> newHandlers(const std::string& agent)
     return handlers;
 }
 
+// The validated settings; a failed validation fails the test.
+HookData validated(const JSONObject& settings)
+{
+    auto data = AgentHooks::validate(settings);
+    EXPECT_TRUE(data) << (data ? "" : data.error().message);
+    return data ? std::move(data).value() : HookData{};
+}
+
 } // namespace
 
 TEST(AgentHooks, OwnHookRecognisesCurrentAndOlderForms)
@@ -123,8 +131,8 @@ TEST(AgentHooks, ValidateRejectsUnsupportedShapes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
-        HookData data;
-        EXPECT_EQ(AgentHooks::validate(parseObject(c.settings), data), c.error);
+        const auto data = AgentHooks::validate(parseObject(c.settings));
+        EXPECT_EQ(data ? std::nullopt : std::optional(data.error().message), c.error);
     }
 }
 
@@ -146,8 +154,7 @@ TEST(AgentHooks, RewriteKeepsForeignHandlersAndKeyOrder)
       },
       "after": true
     })");
-    HookData data;
-    ASSERT_FALSE(AgentHooks::validate(settings, data));
+    const HookData data = validated(settings);
 
     const auto removed = AgentHooks::rewrite(data, "claude", HookChange::disconnect, {});
     EXPECT_EQ(JSON::format(JSONValue(removed)), JSON::format(JSON::parse(R"({
@@ -170,9 +177,8 @@ TEST(AgentHooks, RewriteKeepsForeignHandlersAndKeyOrder)
     EXPECT_EQ(hooks.get("UserPromptSubmit")->arrayValue()->at(0).objectValue()->keys(),
               std::vector<std::string>{"hooks"});
     // The codex handlers are not claude's own: they stay on a claude disconnect.
-    HookData codexData;
-    ASSERT_FALSE(AgentHooks::validate(
-        AgentHooks::rewrite(data, "codex", HookChange::connect, newHandlers("codex")), codexData));
+    const HookData codexData =
+        validated(AgentHooks::rewrite(data, "codex", HookChange::connect, newHandlers("codex")));
     const auto afterClaude = AgentHooks::rewrite(codexData, "claude", HookChange::disconnect, {});
     EXPECT_EQ(afterClaude.object("hooks")->get("UserPromptSubmit")->arrayValue()->size(), 1u);
 }
@@ -182,12 +188,10 @@ TEST(AgentHooks, RewriteDropsEmptyHooksUnlessTheyWereEmptyBefore)
     const std::string emptyEntry = R"({"hooks": {"PreToolUse": [{"hooks": []}]}})";
     for (const std::string text : {R"({"hooks": {}})", R"({})", emptyEntry.c_str()}) {
         SCOPED_TRACE(text);
-        HookData data;
-        ASSERT_FALSE(AgentHooks::validate(parseObject(text), data));
+        const HookData data = validated(parseObject(text));
         const auto connected =
             AgentHooks::rewrite(data, "claude", HookChange::connect, newHandlers("claude"));
-        HookData again;
-        ASSERT_FALSE(AgentHooks::validate(connected, again));
+        const HookData again = validated(connected);
         const auto removed = AgentHooks::rewrite(again, "claude", HookChange::disconnect, {});
         // An entry that was empty before is not ours to drop: it keeps "hooks" in place.
         const bool keepsEmpty = text == R"({"hooks": {}})" || text == emptyEntry;
@@ -197,15 +201,17 @@ TEST(AgentHooks, RewriteDropsEmptyHooksUnlessTheyWereEmptyBefore)
     }
 }
 
-TEST(AgentHooks, DataFolderProblemRefusesEqualsAndControlCharacters)
+TEST(AgentHooks, DataFolderCheckRefusesEqualsAndControlCharacters)
 {
-    EXPECT_FALSE(AgentHooks::dataFolderProblem("/home/u/my data/it's"));
-    EXPECT_FALSE(AgentHooks::dataFolderProblem("/home/u/café"));
+    EXPECT_TRUE(AgentHooks::checkDataFolder("/home/u/my data/it's"));
+    EXPECT_TRUE(AgentHooks::checkDataFolder("/home/u/café"));
     for (const char* bad :
          {"/home/u/a=b", "/home/u/a\nb", "/home/u/a\tb", "/home/u/a\x7f", "/home/u/\xC2\x85"}) {
         SCOPED_TRACE(bad);
+        const auto usable = AgentHooks::checkDataFolder(bad);
+        ASSERT_FALSE(usable);
         EXPECT_EQ(
-            AgentHooks::dataFolderProblem(bad),
+            usable.error().message,
             "The Tarnwell data folder path can’t contain “=” or control characters. Choose another folder.");
     }
 }
@@ -259,9 +265,8 @@ TEST(AgentHooks, ReconnectUpdatesOurHandlerWhereItStands)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        HookData data;
-        ASSERT_FALSE(AgentHooks::validate(
-            parseObject(R"({"hooks": {"PreToolUse": )" + expand(c.before) + "}}"), data));
+        const HookData data =
+            validated(parseObject(R"({"hooks": {"PreToolUse": )" + expand(c.before) + "}}"));
         const auto connected = AgentHooks::rewrite(data, "codex", HookChange::connect, newHandlers("codex"));
         EXPECT_EQ(JSON::format(*connected.object("hooks")->get("PreToolUse")), expand(c.connected));
         const auto disconnected = AgentHooks::rewrite(data, "codex", HookChange::disconnect, {});
