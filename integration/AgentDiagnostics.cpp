@@ -20,14 +20,17 @@ bool isTrue(const JSONObject& object, std::string_view key)
 
 std::optional<std::string> claudeHooksDisabled(const JSONObject& managed, const JSONObject& user)
 {
-    if (isTrue(managed, "disableAllHooks"))
+    if (isTrue(managed, "disableAllHooks")) {
         return "Your organization’s managed Claude Code settings disable all hooks.";
-    if (isTrue(managed, "allowManagedHooksOnly"))
+    }
+    if (isTrue(managed, "allowManagedHooksOnly")) {
         return "Your organization’s managed Claude Code settings only allow managed hooks.";
-    if (isTrue(user, "disableAllHooks"))
+    }
+    if (isTrue(user, "disableAllHooks")) {
         return "Hooks are turned off in Claude Code (disableAllHooks). Turn hooks back on, restart Claude "
                "Code, and "
                "scan again.";
+    }
     return std::nullopt;
 }
 
@@ -60,19 +63,23 @@ std::string quoted(std::string_view name)
 std::optional<std::string> handlerRefusal(const JSONValue& handler, const std::string& event)
 {
     const auto* object = handler.objectValue();
-    if (!object)
+    if (!object) {
         return "a hook of " + event + " that is not an object";
+    }
     const auto* type = object->get("type");
-    if (!type || !type->stringValue() || !contains(codexHandlerTypes, *type->stringValue()))
+    if (!type || !type->stringValue() || !contains(codexHandlerTypes, *type->stringValue())) {
         return "a hook of " + event + " whose “type” is not one Codex knows";
+    }
     const auto* timeout = object->get("timeout");
-    if (timeout && !timeout->isNull() && !(timeout->isInt() && *timeout->intValue() >= 0))
+    if (timeout && !timeout->isNull() && !(timeout->isInt() && *timeout->intValue() >= 0)) {
         return "the “timeout” " + core::JSON::format(*timeout) + " of a hook of " + event +
                " (Codex takes whole seconds only)";
+    }
     if (*type->stringValue() == "command") {
         const auto* command = object->get("command");
-        if (!command || !command->isString())
+        if (!command || !command->isString()) {
             return "a command hook of " + event + " without a command text";
+        }
     }
     return std::nullopt;
 }
@@ -80,22 +87,28 @@ std::optional<std::string> handlerRefusal(const JSONValue& handler, const std::s
 std::optional<std::string> eventRefusal(const JSONValue& value, const std::string& event)
 {
     const auto* entries = value.arrayValue();
-    if (!entries)
+    if (!entries) {
         return event + ", which is not a list of entries";
+    }
     for (const auto& entry : *entries) {
         const auto* object = entry.objectValue();
-        if (!object)
+        if (!object) {
             return "an entry of " + event + " that is not an object";
-        if (!isTextOrNull(object->get("matcher")))
+        }
+        if (!isTextOrNull(object->get("matcher"))) {
             return "an entry of " + event + " whose “matcher” is not text";
+        }
         const auto* handlers = object->get("hooks");
-        if (!handlers)
+        if (!handlers) {
             continue;
-        if (!handlers->arrayValue())
+        }
+        if (!handlers->arrayValue()) {
             return "an entry of " + event + " whose “hooks” is not a list";
+        }
         for (const auto& handler : *handlers->arrayValue()) {
-            if (auto refusal = handlerRefusal(handler, event))
+            if (auto refusal = handlerRefusal(handler, event)) {
                 return refusal;
+            }
         }
     }
     return std::nullopt;
@@ -107,18 +120,22 @@ std::optional<std::string> codexRefusal(const JSONObject& settings)
 {
     for (const auto& [key, value] : settings) {
         if (key == "description") {
-            if (!isTextOrNull(&value))
+            if (!isTextOrNull(&value)) {
                 return std::string("a top-level “description” that is not text");
+            }
         } else if (key == "hooks") {
             const auto* hooks = value.objectValue();
             // A "hooks" that is not an object never gets here: reading the settings refuses it.
-            if (!hooks)
+            if (!hooks) {
                 continue;
+            }
             for (const auto& [event, entries] : *hooks) {
-                if (!contains(codexEvents, event))
+                if (!contains(codexEvents, event)) {
                     continue;
-                if (auto refusal = eventRefusal(entries, quoted(event)))
+                }
+                if (auto refusal = eventRefusal(entries, quoted(event))) {
                     return refusal;
+                }
             }
         } else {
             return "the top-level key " + quoted(key) + " (Codex allows only “hooks” and “description”)";
@@ -132,10 +149,12 @@ JSONValue latestTime(const JSONObject* times)
     const JSONValue* best = nullptr;
     if (times) {
         for (const auto& member : *times) {
-            if (!member.second.isNumber())
+            if (!member.second.isNumber()) {
                 continue;
-            if (!best || *member.second.doubleValue() > *best->doubleValue())
+            }
+            if (!best || *member.second.doubleValue() > *best->doubleValue()) {
                 best = &member.second;
+            }
         }
     }
     return best ? *best : JSONValue(0);
@@ -144,8 +163,9 @@ JSONValue latestTime(const JSONObject* times)
 bool allTrue(const JSONObject& flags)
 {
     for (const auto& member : flags) {
-        if (member.second.boolValue() != std::optional<bool>(true))
+        if (member.second.boolValue() != std::optional<bool>(true)) {
             return false;
+        }
     }
     return true;
 }

@@ -22,31 +22,37 @@ bool isASCIISpace(char c)
 // the front of text, or 0.
 std::size_t leadingSpace(std::string_view text)
 {
-    if (text.empty())
+    if (text.empty()) {
         return 0;
-    if (isASCIISpace(text[0]))
+    }
+    if (isASCIISpace(text[0])) {
         return 1;
+    }
     static const std::string_view unicodeSpaces[] = {
         "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
         "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
         "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
         "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
     for (const auto space : unicodeSpaces) {
-        if (text.substr(0, space.size()) == space)
+        if (text.substr(0, space.size()) == space) {
             return space.size();
+        }
     }
     return 0;
 }
 
 std::size_t trailingSpace(std::string_view text)
 {
-    if (text.empty())
+    if (text.empty()) {
         return 0;
-    if (isASCIISpace(text.back()))
+    }
+    if (isASCIISpace(text.back())) {
         return 1;
+    }
     for (std::size_t length = 2; length <= 3 && length <= text.size(); ++length) {
-        if (leadingSpace(text.substr(text.size() - length)) == length)
+        if (leadingSpace(text.substr(text.size() - length)) == length) {
             return length;
+        }
     }
     return 0;
 }
@@ -58,26 +64,32 @@ bool isSpaceOrTab(char c)
 
 bool matchesHooksLine(std::string_view line, bool& value)
 {
-    if (line.substr(0, 5) != "hooks")
+    if (line.substr(0, 5) != "hooks") {
         return false;
+    }
     std::size_t i = 5;
     auto skipSpaces = [&] {
         const std::size_t start = i;
-        while (i < line.size() && isSpaceOrTab(line[i]))
+        while (i < line.size() && isSpaceOrTab(line[i])) {
             ++i;
+        }
         return i > start;
     };
-    if (!skipSpaces())
+    if (!skipSpaces()) {
         return false;
+    }
     const std::size_t stageStart = i;
-    while (i < line.size() && !isSpaceOrTab(line[i]))
+    while (i < line.size() && !isSpaceOrTab(line[i])) {
         ++i;
-    if (i == stageStart || !skipSpaces())
+    }
+    if (i == stageStart || !skipSpaces()) {
         return false;
+    }
     const std::string_view rest = line.substr(i);
     std::string_view word = rest;
-    while (!word.empty() && isSpaceOrTab(word.back()))
+    while (!word.empty() && isSpaceOrTab(word.back())) {
         word.remove_suffix(1);
+    }
     if (word == "true" || word == "false") {
         value = word == "true";
         return true;
@@ -104,10 +116,12 @@ std::vector<std::string> AgentDiscovery::pathFolders(std::string_view path)
     while (true) {
         const auto colon = path.find(':');
         const auto part = path.substr(0, colon);
-        if (!part.empty() && part.front() == '/')
+        if (!part.empty() && part.front() == '/') {
             folders.emplace_back(part);
-        if (colon == std::string_view::npos)
+        }
+        if (colon == std::string_view::npos) {
             break;
+        }
         path.remove_prefix(colon + 1);
     }
     return folders;
@@ -116,16 +130,18 @@ std::vector<std::string> AgentDiscovery::pathFolders(std::string_view path)
 std::optional<std::string> AgentDiscovery::which(const std::string& name, const Environment& environment)
 {
     if (name.find('/') != std::string::npos) {
-        if (PathNames::isExecutableFile(name))
+        if (PathNames::isExecutableFile(name)) {
             return name;
+        }
         return std::nullopt;
     }
     const auto found = environment.find("PATH");
     const std::string path = found != environment.end() ? found->second : "/usr/bin:/bin";
     for (const auto& folder : pathFolders(path)) {
         auto candidate = folder + "/" + name;
-        if (PathNames::isExecutableFile(candidate))
+        if (PathNames::isExecutableFile(candidate)) {
             return candidate;
+        }
     }
     return std::nullopt;
 }
@@ -139,17 +155,20 @@ AgentDiscovery::probeEnvironment(const std::string& executable,
     const std::string path = found != environment.end() ? found->second : "/usr/bin:/bin:/usr/sbin:/sbin";
     std::vector<std::string> folders{PathNames::deletingLastComponent(executable)};
     folders.insert(folders.end(), searchDirectories.begin(), searchDirectories.end());
-    for (auto& folder : pathFolders(path))
+    for (auto& folder : pathFolders(path)) {
         folders.push_back(std::move(folder));
+    }
     std::vector<std::string> unique;
     for (auto& folder : folders) {
-        if (std::find(unique.begin(), unique.end(), folder) == unique.end())
+        if (std::find(unique.begin(), unique.end(), folder) == unique.end()) {
             unique.push_back(std::move(folder));
+        }
     }
     std::string joined;
     for (const auto& folder : unique) {
-        if (!joined.empty())
+        if (!joined.empty()) {
             joined += ':';
+        }
         joined += folder;
     }
     Environment result = environment;
@@ -159,10 +178,12 @@ AgentDiscovery::probeEnvironment(const std::string& executable,
 
 std::string AgentDiscovery::versionText(std::string_view output)
 {
-    while (const auto n = leadingSpace(output))
+    while (const auto n = leadingSpace(output)) {
         output.remove_prefix(n);
-    while (const auto n = trailingSpace(output))
+    }
+    while (const auto n = trailingSpace(output)) {
         output.remove_suffix(n);
+    }
     return std::string(core::UTF8::prefix(output, 120));
 }
 
@@ -171,10 +192,12 @@ std::optional<bool> AgentDiscovery::hooksFeature(std::string_view output)
     while (true) {
         const auto newline = output.find('\n');
         bool value = false;
-        if (matchesHooksLine(output.substr(0, newline), value))
+        if (matchesHooksLine(output.substr(0, newline), value)) {
             return value;
-        if (newline == std::string_view::npos)
+        }
+        if (newline == std::string_view::npos) {
             return std::nullopt;
+        }
         output.remove_prefix(newline + 1);
     }
 }
@@ -186,15 +209,18 @@ JSONObject AgentDiscovery::details(std::string_view agent, const std::optional<s
 {
     const bool codex = agent == core::codexKey;
     std::vector<std::string> candidates;
-    if (primary)
+    if (primary) {
         candidates.push_back(*primary);
-    if (codex)
+    }
+    if (codex) {
         candidates.insert(candidates.end(), desktopCandidates.begin(), desktopCandidates.end());
+    }
     std::vector<std::string> tried;
     std::vector<std::string> failed;
     for (const auto& candidate : candidates) {
-        if (std::find(tried.begin(), tried.end(), candidate) != tried.end())
+        if (std::find(tried.begin(), tried.end(), candidate) != tried.end()) {
             continue;
+        }
         tried.push_back(candidate);
         const auto env = probeEnvironment(candidate, searchDirectories, environment);
         const auto version = run(candidate, {"--version"}, env, probeTimeLimit);
@@ -205,11 +231,13 @@ JSONObject AgentDiscovery::details(std::string_view agent, const std::optional<s
         JSONObject report{{"executable", JSONValue(candidate)},
                           {"version", JSONValue(versionText(version->second))},
                           {"executableUsable", JSONValue(true)}};
-        if (!failed.empty())
+        if (!failed.empty()) {
             report.set("launcherWarning",
                        JSONValue("The terminal launcher is broken. Using the desktop app’s CLI instead."));
-        if (!codex)
+        }
+        if (!codex) {
             return report;
+        }
         const auto features = run(candidate, {"features", "list"}, env, probeTimeLimit);
         if (!features) {
             failed.push_back(candidate);

@@ -17,20 +17,24 @@ constexpr std::string_view homeAssignment = "TARNWELL_HOME=";
 bool tailIsOwn(const std::vector<std::string>& words, std::size_t from, std::string_view agent)
 {
     const std::size_t count = words.size() - std::min(from, words.size());
-    if (count != 3 && count != 5)
+    if (count != 3 && count != 5) {
         return false;
-    if (words[from] != "hook" || words[from + 1] != "--agent" || words[from + 2] != agent)
+    }
+    if (words[from] != "hook" || words[from + 1] != "--agent" || words[from + 2] != agent) {
         return false;
-    if (count == 3)
+    }
+    if (count == 3) {
         return true;
+    }
     return words[from + 3] == "--event" && AgentHooks::isEvent(words[from + 4]);
 }
 
 bool isHandlerList(const JSONValue* value)
 {
     const auto* handlers = value ? value->arrayValue() : nullptr;
-    if (!handlers)
+    if (!handlers) {
         return false;
+    }
     return std::all_of(handlers->begin(), handlers->end(), [](const JSONValue& h) { return h.isObject(); });
 }
 
@@ -71,10 +75,11 @@ std::string AgentHooks::settingsPath(std::string_view agent, const std::string& 
     const char* variable = isCodex(agent) ? "CODEX_HOME" : "CLAUDE_CONFIG_DIR";
     const auto found = environment.find(variable);
     std::string folder;
-    if (found != environment.end() && !found->second.empty())
+    if (found != environment.end() && !found->second.empty()) {
         folder = found->second;
-    else
+    } else {
         folder = PathNames::appending(home, isCodex(agent) ? ".codex" : ".claude");
+    }
     return PathNames::appending(folder, settingsFileName(agent));
 }
 
@@ -85,21 +90,25 @@ core::Result<HookData> AgentHooks::validate(const JSONObject& settings)
     JSONObject hooks;
     if (const auto* value = settings.get("hooks")) {
         const auto* object = value->objectValue();
-        if (!object)
+        if (!object) {
             return core::failure(0, notObject);
+        }
         hooks = *object;
     }
     for (const auto& event : events()) {
         const auto* value = hooks.get(event);
-        if (!value)
+        if (!value) {
             continue;
+        }
         const auto* entries = value->arrayValue();
-        if (!entries)
+        if (!entries) {
             return core::failure(0, badShape);
+        }
         for (const auto& entry : *entries) {
             const auto* object = entry.objectValue();
-            if (!object || !isHandlerList(object->get("hooks")))
+            if (!object || !isHandlerList(object->get("hooks"))) {
                 return core::failure(0, badShape);
+            }
         }
     }
     return HookData{settings, std::move(hooks)};
@@ -121,8 +130,9 @@ JSONObject AgentHooks::policyHandler(const std::string& command)
 JSONObject AgentHooks::entry(std::string_view event, JSONObject handler)
 {
     JSONObject result{{"hooks", JSONValue(JSONValue::Array{JSONValue(std::move(handler))})}};
-    if (event == "PreToolUse")
+    if (event == "PreToolUse") {
         result.set("matcher", JSONValue("*"));
+    }
     return result;
 }
 
@@ -137,31 +147,38 @@ core::Result<std::vector<std::string>> AgentHooks::words(const std::string& comm
 
 std::vector<std::string> AgentHooks::droppingEnvironment(std::vector<std::string> list)
 {
-    if (list.size() >= 2 && list[0] == "env" && list[1].rfind(homeAssignment, 0) == 0)
+    if (list.size() >= 2 && list[0] == "env" && list[1].rfind(homeAssignment, 0) == 0) {
         list.erase(list.begin(), list.begin() + 2);
+    }
     return list;
 }
 
 bool AgentHooks::ownHook(const JSONValue& handler, std::string_view agent)
 {
     const auto* object = handler.objectValue();
-    if (!object)
+    if (!object) {
         return false;
+    }
     const auto* type = object->get("type");
     const auto* command = object->get("command");
     if (!type || !type->stringValue() || *type->stringValue() != "command" || !command ||
-        !command->stringValue())
+        !command->stringValue()) {
         return false;
+    }
     auto split = words(*command->stringValue());
-    if (!split)
+    if (!split) {
         return false;
+    }
     auto list = droppingEnvironment(std::move(*split));
-    if (!list.empty() && PathNames::lastComponent(list[0]) == "tarnwell")
+    if (!list.empty() && PathNames::lastComponent(list[0]) == "tarnwell") {
         return tailIsOwn(list, 1, agent);
-    if (list.size() >= 3 && list[1] == "-I" && list[2] == "-B")
+    }
+    if (list.size() >= 3 && list[1] == "-I" && list[2] == "-B") {
         list.erase(list.begin() + 1, list.begin() + 3);
-    if (list.size() >= 2 && PathNames::lastComponent(list[1]) == "tarnwell.py")
+    }
+    if (list.size() >= 2 && PathNames::lastComponent(list[1]) == "tarnwell.py") {
         return tailIsOwn(list, 2, agent);
+    }
     return false;
 }
 
@@ -169,12 +186,14 @@ bool AgentHooks::isPlainEntry(const JSONObject& entry)
 {
     if (const auto* matcher = entry.get("matcher")) {
         const auto* text = matcher->stringValue();
-        if (!text || (*text != "*" && !text->empty()))
+        if (!text || (*text != "*" && !text->empty())) {
             return false;
+        }
     }
     for (const auto& member : entry) {
-        if (member.first != "hooks" && member.first != "matcher")
+        if (member.first != "hooks" && member.first != "matcher") {
             return false;
+        }
     }
     return true;
 }
@@ -190,10 +209,12 @@ std::optional<std::size_t> ownSlot(const JSONValue::Array& entries, std::string_
         const auto& entry = *entries[i].objectValue();
         const auto& handlers = *entry.get("hooks")->arrayValue();
         const auto own = [agent](const JSONValue& handler) { return AgentHooks::ownHook(handler, agent); };
-        if (std::none_of(handlers.begin(), handlers.end(), own))
+        if (std::none_of(handlers.begin(), handlers.end(), own)) {
             continue;
-        if (AgentHooks::isPlainEntry(entry) || std::all_of(handlers.begin(), handlers.end(), own))
+        }
+        if (AgentHooks::isPlainEntry(entry) || std::all_of(handlers.begin(), handlers.end(), own)) {
             return i;
+        }
     }
     return std::nullopt;
 }
@@ -235,26 +256,31 @@ JSONObject AgentHooks::rewrite(const HookData& data, std::string_view agent, Hoo
                 }
             }
             // An entry emptied here goes; one that was empty already keeps its place.
-            if (removed && remaining.empty())
+            if (removed && remaining.empty()) {
                 continue;
-            if (removed)
+            }
+            if (removed) {
                 entryObject.set("hooks", JSONValue(std::move(remaining)));
+            }
             kept.emplace_back(std::move(entryObject));
         }
-        if (connecting && !slot)
+        if (connecting && !slot) {
             kept.emplace_back(entry(event, handlers.at(event)));
-        if (!kept.empty())
+        }
+        if (!kept.empty()) {
             hooks.set(event, JSONValue(std::move(kept)));
-        else
+        } else {
             hooks.remove(event);
+        }
     }
     const bool hooksEmpty = hooks.empty();
     settings.set("hooks", JSONValue(std::move(hooks)));
     if (hooksEmpty) {
         const auto* original = data.settings.get("hooks");
         const bool wasEmptyObject = original && original->objectValue() && original->objectValue()->empty();
-        if (!wasEmptyObject)
+        if (!wasEmptyObject) {
             settings.remove("hooks");
+        }
     }
     return settings;
 }
@@ -268,8 +294,9 @@ std::string AgentHooks::launcherScript(const std::string& resolvedRoot, const st
 std::string AgentHooks::backupPrefix(const std::string& settingsPath)
 {
     std::string name = PathNames::lastComponent(settingsPath);
-    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot != 0)
+    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot != 0) {
         name.erase(dot);
+    }
     return name + ".tarnwell-backup-";
 }
 
@@ -284,8 +311,9 @@ core::Result<void> AgentHooks::checkDataFolder(std::string_view resolvedRoot)
                static_cast<unsigned char>(resolvedRoot[i + 1]) >= 0x80 &&
                static_cast<unsigned char>(resolvedRoot[i + 1]) <= 0x9F);
     }
-    if (!bad)
+    if (!bad) {
         return {};
+    }
     return core::failure(0, "The Tarnwell data folder path can’t contain “=” or control characters. "
                             "Choose another folder.");
 }

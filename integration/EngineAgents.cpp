@@ -25,8 +25,9 @@ JSONObject failure(const std::string& text)
 std::string temporaryFolder(const core::Environment& environment)
 {
     const auto found = environment.find("TMPDIR");
-    if (found != environment.end() && !found->second.empty() && PathNames::isFolder(found->second))
+    if (found != environment.end() && !found->second.empty() && PathNames::isFolder(found->second)) {
         return found->second;
+    }
     return "/tmp";
 }
 
@@ -39,8 +40,9 @@ std::string EngineAgents::root() const
 
 std::string EngineAgents::errorText(const std::exception& error)
 {
-    if (const auto* engineError = dynamic_cast<const EngineError*>(&error))
+    if (const auto* engineError = dynamic_cast<const EngineError*>(&error)) {
         return engineError->message();
+    }
     return error.what();
 }
 
@@ -52,8 +54,9 @@ JSONObject EngineAgents::doctor(Probe probe) const
     try {
         auto snapshot = m_engine.snapshot(std::nullopt);
         activity = std::move(snapshot.activity);
-        if (snapshot.reason)
+        if (snapshot.reason) {
             reason = JSONValue(*snapshot.reason);
+        }
     } catch (const std::exception& error) {
         const auto* engineError = dynamic_cast<const EngineError*>(&error);
         const std::string kind = engineError ? engineError->kind() : "ValueError";
@@ -111,10 +114,11 @@ JSONObject EngineAgents::connect(const std::vector<std::string>& agents, Probe p
                 // The hooks are written, but another tool's content can still make Codex ignore
                 // the whole file: that is no success.
                 if (AgentHooks::isCodex(agent)) {
-                    if (const auto refusal = AgentDiagnostics::codexRefusal(hookData(agent).settings))
+                    if (const auto refusal = AgentDiagnostics::codexRefusal(hookData(agent).settings)) {
                         outcome = failure("Tarnwell’s hooks are in hooks.json, but Codex ignores every hook "
                                           "in it because it refuses " +
                                           *refusal + ".");
+                    }
                 }
             } catch (const std::exception& error) {
                 outcome = failure(errorText(error));
@@ -131,12 +135,14 @@ JSONObject EngineAgents::verify(Probe probe) const
 {
     const std::string id = m_runtime.engineID();
     const std::string engine = PathNames::appending(root(), "runtime/" + id + "/tarnwell");
-    if (!PathNames::isNonFolder(engine))
+    if (!PathNames::isNonFolder(engine)) {
         throw EngineError::value("Connect an agent before running the policy self-test.");
+    }
     const auto created = core::FileUtil::createUniqueDirectory(temporaryFolder(m_engine.context.environment),
                                                                "tarnwell-self-test-");
-    if (!created)
+    if (!created) {
         throw EngineError::os("Could not create a self-test folder");
+    }
     const std::string folder = created->string();
     struct Remover
     {
@@ -156,8 +162,9 @@ JSONObject EngineAgents::verify(Probe probe) const
     m_engine.atomicJSON(statePath, JSONValue(state), 0600);
     auto runHook = [&]() {
         const auto output = m_engine.context.runProcess(engine, {"hook"}, environment, 5.0);
-        if (!output)
+        if (!output) {
             throw EngineError("TimeoutExpired", "Self-test timed out");
+        }
         return static_cast<std::int64_t>(output->status);
     };
     const auto allowedExit = runHook();

@@ -12,8 +12,9 @@ using core::JSONValue;
 
 std::vector<std::string> EngineAgents::searchDirectories() const
 {
-    if (m_engine.context.searchDirectories)
+    if (m_engine.context.searchDirectories) {
         return *m_engine.context.searchDirectories;
+    }
     return AgentDiscovery::defaultSearchDirectories(m_engine.context.home.string());
 }
 
@@ -24,14 +25,17 @@ std::optional<std::string> EngineAgents::which(const std::string& name) const
 
 std::optional<std::string> EngineAgents::executablePath(const std::string& agent) const
 {
-    if (m_engine.context.locate)
+    if (m_engine.context.locate) {
         return m_engine.context.locate(agent);
-    if (auto found = which(agent))
+    }
+    if (auto found = which(agent)) {
         return found;
+    }
     for (const auto& folder : searchDirectories()) {
         auto candidate = PathNames::appending(folder, agent);
-        if (PathNames::isExecutableFile(candidate))
+        if (PathNames::isExecutableFile(candidate)) {
             return candidate;
+        }
     }
     return std::nullopt;
 }
@@ -53,8 +57,9 @@ JSONObject EngineAgents::executableDetails(const std::string& agent) const
                           const AgentDiscovery::Environment& environment,
                           double limit) -> std::optional<std::pair<int, std::string>> {
         auto output = context.runProcess(executable, arguments, environment, limit);
-        if (!output)
+        if (!output) {
             return std::nullopt;
+        }
         return std::make_pair(static_cast<int>(output->status), output->stdout);
     };
     return AgentDiscovery::details(agent, executablePath(agent), desktop, searchDirectories(),
@@ -79,8 +84,9 @@ JSONObject EngineAgents::agentDiagnostics(const std::string& agent, const JSONOb
     const auto exe = executablePath(agent);
     JSONObject received;
     if (const auto* events = activity.object("agentEvents")) {
-        if (const auto* own = events->object(agent))
+        if (const auto* own = events->object(agent)) {
             received = *own;
+        }
     }
     JSONObject report;
     report.set("detected",
@@ -92,8 +98,9 @@ JSONObject EngineAgents::agentDiagnostics(const std::string& agent, const JSONOb
     report.set("hookEvents", JSONValue(JSONObject{}));
     report.set("receivedEvents", JSONValue(received));
     if (probe == Probe::run) {
-        for (const auto& [key, value] : executableDetails(agent))
+        for (const auto& [key, value] : executableDetails(agent)) {
             report.set(key, value);
+        }
     }
 
     try {
@@ -134,8 +141,9 @@ JSONObject EngineAgents::agentDiagnostics(const std::string& agent, const JSONOb
                 const auto& entryObject = *entry.objectValue();
                 const bool plain = AgentHooks::isPlainEntry(entryObject);
                 for (const auto& handler : *entryObject.get("hooks")->arrayValue()) {
-                    if (!AgentHooks::ownHook(handler, agent))
+                    if (!AgentHooks::ownHook(handler, agent)) {
                         continue;
+                    }
                     anyOwn = true;
                     const auto words =
                         AgentHooks::words(*handler.objectValue()->get("command")->stringValue());
@@ -147,11 +155,13 @@ JSONObject EngineAgents::agentDiagnostics(const std::string& agent, const JSONOb
                     }
                     if (!homeDiffers && words) {
                         const auto rest = AgentHooks::droppingEnvironment(*words);
-                        if (!rest.empty() && (!engine || PathNames::resolved(rest[0]) != *engine))
+                        if (!rest.empty() && (!engine || PathNames::resolved(rest[0]) != *engine)) {
                             engineOutdated = true;
+                        }
                     }
-                    if (plain && core::sameForm(handler, JSONValue(expected)))
+                    if (plain && core::sameForm(handler, JSONValue(expected))) {
                         found = true;
+                    }
                 }
             }
             hookEvents.set(event, JSONValue(found && !refusal));
@@ -166,8 +176,9 @@ JSONObject EngineAgents::agentDiagnostics(const std::string& agent, const JSONOb
         report.set("otherHome", JSONValue(otherHome));
         report.set("lastCheckAt", AgentDiagnostics::latestTime(&received));
         const JSONObject* allowed = nullptr;
-        if (const auto* events = activity.object("agentAllowedEvents"))
+        if (const auto* events = activity.object("agentAllowedEvents")) {
             allowed = events->object(agent);
+        }
         report.set("lastAllowedAt", AgentDiagnostics::latestTime(allowed));
     } catch (const std::exception& error) {
         report.set("error", JSONValue("Could not read " + AgentHooks::settingsFileName(agent) + ": " +

@@ -53,10 +53,12 @@ std::string EngineRuntime::engineID() const
     const std::string engine = bundledEngine();
     const std::string engineFolder = PathNames::deletingLastComponent(PathNames::standardized(engine));
     if (PathNames::resolved(PathNames::deletingLastComponent(engineFolder)) ==
-        PathNames::resolved(PathNames::appending(root(), "runtime")))
+        PathNames::resolved(PathNames::appending(root(), "runtime"))) {
         return PathNames::lastComponent(engineFolder);
-    if (PathNames::isNonFolder(engine))
+    }
+    if (PathNames::isNonFolder(engine)) {
         return stableEngineID;
+    }
     throw EngineError::os("The policy engine is missing. Reinstall Tarnwell.");
 }
 
@@ -64,12 +66,14 @@ std::optional<std::string> EngineRuntime::bundledApp() const
 {
     const std::string engine = PathNames::standardized(bundledEngine());
     const std::string contents = PathNames::deletingLastComponent(PathNames::deletingLastComponent(engine));
-    if (PathNames::lastComponent(contents) != "Contents")
+    if (PathNames::lastComponent(contents) != "Contents") {
         return std::nullopt;
+    }
     struct stat info = {};
     const std::string marker = contents + "/Info.json";
-    if (stat(marker.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (stat(marker.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
+    }
     return PathNames::resolved(PathNames::deletingLastComponent(contents));
 }
 
@@ -77,17 +81,20 @@ std::string EngineRuntime::engineVersion() const
 {
     const std::string engine = PathNames::standardized(bundledEngine());
     const std::string contents = PathNames::deletingLastComponent(PathNames::deletingLastComponent(engine));
-    if (PathNames::lastComponent(contents) != "Contents")
+    if (PathNames::lastComponent(contents) != "Contents") {
         return engineVersionFallback;
+    }
     const auto bytes = core::FileUtil::readFile(contents + "/Info.json");
-    if (!bytes)
+    if (!bytes) {
         return engineVersionFallback;
+    }
     try {
         const auto info = core::JSON::parse(*bytes);
         if (const auto* object = info.objectValue()) {
             if (const auto* version = object->get("CFBundleShortVersionString");
-                version && version->stringValue())
+                version && version->stringValue()) {
                 return *version->stringValue();
+            }
         }
     } catch (const std::exception&) {
         // An unreadable version file only loses the version; the engine still works.
@@ -123,10 +130,12 @@ bool EngineRuntime::engineStale() const
     } catch (const EngineError&) {
         return false;
     }
-    if (!PathNames::isNonFolder(copy))
+    if (!PathNames::isNonFolder(copy)) {
         return false;
-    if (PathNames::resolved(copy) == PathNames::resolved(bundledEngine()))
+    }
+    if (PathNames::resolved(copy) == PathNames::resolved(bundledEngine())) {
         return false;
+    }
     return PathNames::contentsDiffer(copy, bundledEngine());
 }
 
@@ -145,8 +154,9 @@ void EngineRuntime::prepareRuntime() const
             // starts meanwhile runs either the old or the new file.
             const auto temporary =
                 core::FileUtil::copyToUniqueFile(engine, idFolder, ".tarnwell-", executableMode);
-            if (!temporary)
+            if (!temporary) {
                 throw EngineError::os("Could not copy the policy engine");
+            }
             if (rename(temporary->c_str(), target.c_str()) != 0) {
                 unlink(temporary->c_str());
                 throw EngineError::os("Could not update the policy engine");
@@ -155,8 +165,9 @@ void EngineRuntime::prepareRuntime() const
     } else {
         m_engine.makeDirectory(runtimeFolder);
         const auto created = core::FileUtil::createUniqueDirectory(runtimeFolder, ".runtime-");
-        if (!created)
+        if (!created) {
             throw EngineError::os("Could not prepare the policy engine");
+        }
         const std::string work = created->string();
         const std::string staged = work + "/engine";
         auto cleanUp = [&] {
@@ -181,8 +192,9 @@ void EngineRuntime::prepareRuntime() const
         cleanUp();
     }
 
-    if (chmod(target.c_str(), 0755) != 0 || !PathNames::isExecutableFile(target))
+    if (chmod(target.c_str(), 0755) != 0 || !PathNames::isExecutableFile(target)) {
         throw EngineError::os("Could not make the policy engine executable");
+    }
 
     JSONObject record{{"id", JSONValue(id)}, {"executable", JSONValue("tarnwell")}};
     if (const auto app = bundledApp()) {
@@ -191,8 +203,9 @@ void EngineRuntime::prepareRuntime() const
         try {
             const auto previous =
                 m_engine.readObject(PathNames::appending(root(), "runtime.json"), JSONObject{});
-            if (const auto* previousApp = previous.get("app"); previousApp && previousApp->stringValue())
+            if (const auto* previousApp = previous.get("app"); previousApp && previousApp->stringValue()) {
                 record.set("app", *previousApp);
+            }
         } catch (const EngineError&) {
             // An unreadable previous record only loses the application's path.
         }
@@ -202,8 +215,9 @@ void EngineRuntime::prepareRuntime() const
 
 void EngineRuntime::refreshEngine() const
 {
-    if (engineInstalled())
+    if (engineInstalled()) {
         prepareRuntime();
+    }
 }
 
 JSONObject EngineRuntime::connectionTimes() const
@@ -216,8 +230,9 @@ JSONObject EngineRuntime::connectionTimes() const
     }
     JSONObject times;
     for (const auto& [key, value] : stored) {
-        if (core::isAgentName(key) && value.isNumber())
+        if (core::isAgentName(key) && value.isNumber()) {
             times.set(key, value);
+        }
     }
     return times;
 }
@@ -225,10 +240,11 @@ JSONObject EngineRuntime::connectionTimes() const
 void EngineRuntime::recordConnection(const std::string& agent, Record record) const
 {
     JSONObject times = connectionTimes();
-    if (record == Record::removed)
+    if (record == Record::removed) {
         times.remove(agent);
-    else
+    } else {
         times.set(agent, JSONValue::number(core::epochSeconds(m_engine.context.now())));
+    }
     m_engine.atomicJSON(PathNames::appending(root(), "connections.json"), JSONValue(std::move(times)), 0600);
 }
 
@@ -241,8 +257,9 @@ bool EngineRuntime::appRemoved() const
         return false;
     }
     const auto* app = record.get("app");
-    if (!app || !app->stringValue() || app->stringValue()->empty())
+    if (!app || !app->stringValue() || app->stringValue()->empty()) {
         return false;
+    }
     // Only a marker that is really gone counts: removal makes the hooks allow everything, so an
     // error that merely hides the folder (a permission, a loop of links) must not switch them off.
     const std::string marker = PathNames::appending(*app->stringValue(), "Contents/Info.json");
@@ -253,8 +270,9 @@ bool EngineRuntime::isAppExecutable(std::string path)
 {
     constexpr std::string_view deleted = " (deleted)";
     if (path.size() >= deleted.size() &&
-        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
         path.resize(path.size() - deleted.size());
+    }
     constexpr std::string_view suffix = "/Contents/bin/tarnwell-app";
     return path.size() >= suffix.size() &&
            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -263,19 +281,22 @@ bool EngineRuntime::isAppExecutable(std::string path)
 bool EngineRuntime::appIsRunning(const std::string& procRoot)
 {
     DIR* folder = opendir(procRoot.c_str());
-    if (!folder)
+    if (!folder) {
         return false;
+    }
     bool found = false;
     while (const dirent* entry = readdir(folder)) {
         const std::string name = entry->d_name;
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
+        }
         const std::string link = procRoot + "/" + name + "/exe";
         char buffer[4096];
         // Other users' processes (EACCES) and processes that just ended (ENOENT) are skipped.
         const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer);
-        if (length <= 0)
+        if (length <= 0) {
             continue;
+        }
         if (isAppExecutable(std::string(buffer, static_cast<std::size_t>(length)))) {
             found = true;
             break;

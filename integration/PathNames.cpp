@@ -26,19 +26,22 @@ std::string currentFolder()
 std::string standardized(std::string_view path)
 {
     std::string absolute(path);
-    if (absolute.empty() || absolute.front() != '/')
+    if (absolute.empty() || absolute.front() != '/') {
         absolute = currentFolder() + "/" + absolute;
+    }
     std::vector<std::string_view> parts;
     std::string_view rest(absolute);
     while (!rest.empty()) {
         const auto slash = rest.find('/');
         const std::string_view part = rest.substr(0, slash);
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        if (part.empty() || part == ".")
+        if (part.empty() || part == ".") {
             continue;
+        }
         if (part == "..") {
-            if (!parts.empty())
+            if (!parts.empty()) {
                 parts.pop_back();
+            }
             continue;
         }
         parts.push_back(part);
@@ -64,8 +67,9 @@ std::string resolved(std::string_view input)
     // realpath with an allocated buffer: Linux paths may be longer than any fixed buffer.
     std::unique_ptr<char, decltype(&std::free)> real(realpath(existing.c_str(), nullptr), &std::free);
     std::string base = real ? std::string(real.get()) : existing;
-    for (auto name = missing.rbegin(); name != missing.rend(); ++name)
+    for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
         base = appending(base, *name);
+    }
     return base;
 }
 
@@ -77,38 +81,47 @@ bool isExecutableFile(const std::string& path)
 
 std::string lastComponent(std::string_view path)
 {
-    while (path.size() > 1 && path.back() == '/')
+    while (path.size() > 1 && path.back() == '/') {
         path.remove_suffix(1);
-    if (path == "/")
+    }
+    if (path == "/") {
         return "/";
+    }
     const auto slash = path.rfind('/');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::string deletingLastComponent(std::string_view path)
 {
-    while (path.size() > 1 && path.back() == '/')
+    while (path.size() > 1 && path.back() == '/') {
         path.remove_suffix(1);
-    if (path == "/")
+    }
+    if (path == "/") {
         return "/";
+    }
     const auto slash = path.rfind('/');
-    if (slash == std::string_view::npos)
+    if (slash == std::string_view::npos) {
         return "";
-    if (slash == 0)
+    }
+    if (slash == 0) {
         return "/";
+    }
     std::string_view head = path.substr(0, slash);
-    while (head.size() > 1 && head.back() == '/')
+    while (head.size() > 1 && head.back() == '/') {
         head.remove_suffix(1);
+    }
     return std::string(head);
 }
 
 std::string appending(std::string_view folder, std::string_view name)
 {
     std::string result(folder);
-    if (result.empty() || result.back() != '/')
+    if (result.empty() || result.back() != '/') {
         result += '/';
-    while (!name.empty() && name.front() == '/')
+    }
+    while (!name.empty() && name.front() == '/') {
         name.remove_prefix(1);
+    }
     result += name;
     return result;
 }

@@ -84,11 +84,13 @@ protected:
         }
         std::vector<char*> argv, envp;
         auto copy = words;
-        for (auto& w : copy)
+        for (auto& w : copy) {
             argv.push_back(w.data());
+        }
         argv.push_back(nullptr);
-        for (auto& e : env)
+        for (auto& e : env) {
             envp.push_back(e.data());
+        }
         envp.push_back(nullptr);
         pid_t pid = 0;
         Outcome result;
@@ -202,8 +204,9 @@ TEST_F(AgentCommands, VerifyRunsTheInstalledCopy)
     const auto result = json(tarnwell({"verify"}));
     EXPECT_EQ(*result.get("selfTest"),
               JSON::parse(R"({"passed": true, "allowedExit": 0, "blockedExit": 2})"));
-    for (const auto& entry : fs::directory_iterator(scratch))
+    for (const auto& entry : fs::directory_iterator(scratch)) {
         EXPECT_EQ(entry.path().filename().string().rfind("tarnwell-self-test-", 0), std::string::npos);
+    }
 }
 
 TEST_F(AgentCommands, DisconnectAndUninstall)

@@ -24,9 +24,10 @@ JSONObject parseObject(const std::string& text)
 std::map<std::string, JSONObject> newHandlers(const std::string& agent)
 {
     std::map<std::string, JSONObject> handlers;
-    for (const auto& event : AgentHooks::events())
+    for (const auto& event : AgentHooks::events()) {
         handlers[event] = AgentHooks::policyHandler(
             AgentHooks::hookCommand(agent, event, "/d", "/d/runtime/current/tarnwell"));
+    }
     return handlers;
 }
 

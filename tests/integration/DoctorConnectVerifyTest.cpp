@@ -14,8 +14,9 @@ std::vector<std::string> selfTestFolders(const std::string& tmp)
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(tmp)) {
         const auto name = entry.path().filename().string();
-        if (name.rfind("tarnwell-self-test-", 0) == 0)
+        if (name.rfind("tarnwell-self-test-", 0) == 0) {
             names.push_back(name);
+        }
     }
     return names;
 }

@@ -46,8 +46,9 @@ inline unsigned modeOf(const std::string& path)
 inline std::string fixture(const std::string& name, const std::string& root)
 {
     std::string text = readText(std::string(TW_TEST_DATA_DIR) + "/integration/" + name);
-    for (std::size_t at = text.find("@ROOT@"); at != std::string::npos; at = text.find("@ROOT@", at))
+    for (std::size_t at = text.find("@ROOT@"); at != std::string::npos; at = text.find("@ROOT@", at)) {
         text.replace(at, 6, root);
+    }
     return text;
 }
 
@@ -84,8 +85,9 @@ public:
             const auto found = located.find(name);
             return found == located.end() ? std::nullopt : std::optional<std::string>(found->second);
         };
-        if (runner)
+        if (runner) {
             context.runProcess = runner;
+        }
         m_engine = std::make_unique<core::TarnwellEngine>(context);
         m_agents = std::make_unique<EngineAgents>(*m_engine);
     }
@@ -100,12 +102,14 @@ public:
     std::vector<std::string> backupsIn(const std::string& folder) const
     {
         std::vector<std::string> names;
-        if (!std::filesystem::exists(folder))
+        if (!std::filesystem::exists(folder)) {
             return names;
+        }
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const auto name = entry.path().filename().string();
-            if (name.find(".tarnwell-backup-") != std::string::npos)
+            if (name.find(".tarnwell-backup-") != std::string::npos) {
                 names.push_back(name);
+            }
         }
         std::sort(names.begin(), names.end());
         return names;

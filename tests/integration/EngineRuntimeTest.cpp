@@ -90,8 +90,9 @@ TEST_F(Runtime, FolderInTheWayIsMovedAsideAndPrunedLater)
     agents().runtime().prepareRuntime();
     EXPECT_TRUE(fs::is_regular_file(root + "/runtime/current/tarnwell"));
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(root + "/runtime"))
+    for (const auto& entry : fs::directory_iterator(root + "/runtime")) {
         names.push_back(entry.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0], "current");

@@ -78,8 +78,9 @@ TEST_F(InstallAgent, HandlerWithADecimalTimeoutIsNotOursAndIsRewritten)
     const std::string fresh = readText(codexHooks());
     std::string decimal = fresh;
     for (std::size_t at = decimal.find("\"timeout\": 10"); at != std::string::npos;
-         at = decimal.find("\"timeout\": 10", at + 1))
+         at = decimal.find("\"timeout\": 10", at + 1)) {
         decimal.insert(at + 13, ".0");
+    }
     ASSERT_NE(decimal, fresh);
     writeText(codexHooks(), decimal);
 
@@ -173,9 +174,10 @@ TEST_F(InstallAgent, UnsupportedShapesStopBeforeAnyWrite)
 TEST_F(InstallAgent, OldBackupsArePrunedToTheFiveNewest)
 {
     const std::string folder = home + "/.claude";
-    for (int day = 1; day <= 6; ++day)
+    for (int day = 1; day <= 6; ++day) {
         writeText(folder + "/settings.tarnwell-backup-2020010" + std::to_string(day) + "-000000-000000.json",
                   "{}");
+    }
     writeText(folder + "/settings.tarnwell-backup-20000101-000000-000000.txt", "keep");
     writeText(claudeSettings(), R"({"a": 1})");
     agents().installAgent("claude", HookChange::connect);
@@ -324,8 +326,9 @@ TEST_F(InstallAgent, PruneRuntimesKeepsWhatIsStillNamed)
 
     agents().pruneRuntimes();
     std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(runtime))
+    for (const auto& entry : fs::directory_iterator(runtime)) {
         left.push_back(entry.path().filename().string());
+    }
     std::sort(left.begin(), left.end());
     // Links and plain files are never removed; the folder a link points to is not kept by it.
     EXPECT_EQ(left,
