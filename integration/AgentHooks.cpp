@@ -26,7 +26,7 @@ bool tailIsOwn(const std::vector<std::string>& words, std::size_t from, std::str
     if (count == 3) {
         return true;
     }
-    return words[from + 3] == "--event" && AgentHooks::isEvent(words[from + 4]);
+    return words[from + 3] == "--event" && core::isHookEventName(words[from + 4]);
 }
 
 bool isHandlerList(const JSONValue* value)
@@ -39,30 +39,6 @@ bool isHandlerList(const JSONValue* value)
 }
 
 } // namespace
-
-const std::vector<std::string>& AgentHooks::events()
-{
-    static const std::vector<std::string> list{"UserPromptSubmit", "PreToolUse"};
-    return list;
-}
-
-const std::vector<std::string>& AgentHooks::agents()
-{
-    static const std::vector<std::string> list{"claude", "codex"};
-    return list;
-}
-
-bool AgentHooks::isEvent(std::string_view event)
-{
-    const auto& list = events();
-    return std::find(list.begin(), list.end(), event) != list.end();
-}
-
-bool AgentHooks::isAgent(std::string_view agent)
-{
-    const auto& list = agents();
-    return std::find(list.begin(), list.end(), agent) != list.end();
-}
 
 std::string AgentHooks::settingsFileName(std::string_view agent)
 {
@@ -95,7 +71,7 @@ core::Result<HookData> AgentHooks::validate(const JSONObject& settings)
         }
         hooks = *object;
     }
-    for (const auto& event : events()) {
+    for (const std::string_view event : core::hookEventNames) {
         const auto* value = hooks.get(event);
         if (!value) {
             continue;
@@ -130,7 +106,7 @@ JSONObject AgentHooks::policyHandler(const std::string& command)
 JSONObject AgentHooks::entry(std::string_view event, JSONObject handler)
 {
     JSONObject result{{"hooks", JSONValue(JSONValue::Array{JSONValue(std::move(handler))})}};
-    if (event == "PreToolUse") {
+    if (event == core::toolEvent) {
         result.set("matcher", JSONValue("*"));
     }
     return result;
@@ -222,7 +198,7 @@ std::optional<std::size_t> ownSlot(const JSONValue::Array& entries, std::string_
 } // namespace
 
 JSONObject AgentHooks::rewrite(const HookData& data, std::string_view agent, HookChange change,
-                               const std::map<std::string, JSONObject>& handlers)
+                               const std::map<std::string_view, JSONObject>& handlers)
 {
     // Codex keys the trust a user gave each hook by the hook's entry and handler position, so a
     // reconnect updates our handler where it stands: entries are only ever dropped when they held
@@ -230,7 +206,7 @@ JSONObject AgentHooks::rewrite(const HookData& data, std::string_view agent, Hoo
     JSONObject settings = data.settings;
     JSONObject hooks = data.hooks;
     const bool connecting = change == HookChange::connect;
-    for (const auto& event : events()) {
+    for (const std::string_view event : core::hookEventNames) {
         const auto* value = hooks.get(event);
         const JSONValue::Array entries =
             value && value->arrayValue() ? *value->arrayValue() : JSONValue::Array{};

@@ -4,6 +4,7 @@
 // its own handlers (also those of the older script form), and the connect/disconnect rewrite of the
 // settings object. Pure: no files are touched here; EngineAgents does the reading and writing.
 
+#include "core/AgentNames.h"
 #include "core/JSONValue.h"
 #include "core/ProcessRunner.h"
 #include "core/Result.h"
@@ -32,15 +33,9 @@ struct HookData
 class AgentHooks
 {
 public:
-    // "UserPromptSubmit", then "PreToolUse": the events installed and accepted, in this order.
-    [[nodiscard]] static const std::vector<std::string>& events();
-    // "claude", then "codex".
-    [[nodiscard]] static const std::vector<std::string>& agents();
-    [[nodiscard]] static bool isEvent(std::string_view event);
-    [[nodiscard]] static bool isAgent(std::string_view agent);
-
-    // "codex" selects Codex; every other string selects Claude Code.
-    [[nodiscard]] static bool isCodex(std::string_view agent) { return agent == "codex"; }
+    // The agents and events are core's (AgentNames.h): "claude" and "codex", "UserPromptSubmit"
+    // then "PreToolUse". "codex" selects Codex; every other string selects Claude Code.
+    [[nodiscard]] static bool isCodex(std::string_view agent) { return agent == core::codexKey; }
     // "hooks.json" for Codex, "settings.json" otherwise.
     [[nodiscard]] static std::string settingsFileName(std::string_view agent);
     // $CODEX_HOME/hooks.json or ~/.codex/hooks.json; $CLAUDE_CONFIG_DIR/settings.json or
@@ -75,9 +70,9 @@ public:
     // our first handler that sits in an entry running for every tool or holding only ours, removes
     // the other own handlers, and appends a new entry only where no such place exists, so no other
     // hook changes its position. Entries that were empty before stay.
-    [[nodiscard]] static core::JSONObject rewrite(const HookData& data, std::string_view agent,
-                                                  HookChange change,
-                                                  const std::map<std::string, core::JSONObject>& handlers);
+    [[nodiscard]] static core::JSONObject
+    rewrite(const HookData& data, std::string_view agent, HookChange change,
+            const std::map<std::string_view, core::JSONObject>& handlers);
 
     // The launcher script at the top of the data folder: "#!/bin/sh" and one exec line.
     [[nodiscard]] static std::string launcherScript(const std::string& resolvedRoot,

@@ -64,8 +64,8 @@ JSONObject EngineAgents::doctor(Probe probe) const
                            "). Review saved settings and activity before connecting.");
         stateValid = false;
     }
-    const auto claude = agentDiagnostics("claude", activity, probe);
-    const auto codex = agentDiagnostics("codex", activity, probe);
+    const auto claude = agentDiagnostics(std::string(core::claudeKey), activity, probe);
+    const auto codex = agentDiagnostics(std::string(core::codexKey), activity, probe);
     std::string engineId;
     try {
         engineId = m_runtime.engineID();
@@ -86,7 +86,10 @@ JSONObject EngineAgents::doctor(Probe probe) const
     result.set("blocked", JSONValue(!reason.isNull()));
     result.set("reason", reason);
     result.set("runtimeScriptExists", JSONValue(m_runtime.engineInstalled()));
-    result.set("agents", JSONValue(JSONObject{{"claude", JSONValue(claude)}, {"codex", JSONValue(codex)}}));
+    JSONObject agents;
+    agents.set(core::claudeKey, JSONValue(claude));
+    agents.set(core::codexKey, JSONValue(codex));
+    result.set("agents", JSONValue(std::move(agents)));
     return result;
 }
 
@@ -97,7 +100,7 @@ JSONObject EngineAgents::connect(const std::vector<std::string>& agents, Probe p
     JSONObject results;
     for (const auto& agent : agents) {
         JSONObject outcome;
-        if (!AgentHooks::isAgent(agent)) {
+        if (!core::isAgentName(agent)) {
             // Only the two known agents: any other name would write a Claude Code hook that
             // records an agent the activity file refuses.
             outcome = failure("Unknown agent: " + agent);

@@ -38,8 +38,8 @@ public:
     [[nodiscard]] std::string settingsURL(const std::string& agent) const;
     // The settings object and its validated "hooks" object; throws EngineError.
     [[nodiscard]] HookData hookData(const std::string& agent) const;
-    [[nodiscard]] std::string hookCommand(const std::string& agent, const std::string& event) const;
-    [[nodiscard]] core::JSONObject policyHandler(const std::string& agent, const std::string& event) const;
+    [[nodiscard]] std::string hookCommand(const std::string& agent, std::string_view event) const;
+    [[nodiscard]] core::JSONObject policyHandler(const std::string& agent, std::string_view event) const;
     // Connects or disconnects the agent's hooks; throws EngineError. Connecting refuses a data
     // folder that cannot be written safely into a command line before anything is written.
     void installAgent(const std::string& agent, HookChange change) const;

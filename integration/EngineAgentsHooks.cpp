@@ -56,13 +56,13 @@ HookData EngineAgents::hookData(const std::string& agent) const
     return std::move(data).value();
 }
 
-std::string EngineAgents::hookCommand(const std::string& agent, const std::string& event) const
+std::string EngineAgents::hookCommand(const std::string& agent, std::string_view event) const
 {
     return AgentHooks::hookCommand(agent, event, PathNames::resolved(root()),
                                    m_runtime.installedEngineCommandPath());
 }
 
-JSONObject EngineAgents::policyHandler(const std::string& agent, const std::string& event) const
+JSONObject EngineAgents::policyHandler(const std::string& agent, std::string_view event) const
 {
     return AgentHooks::policyHandler(hookCommand(agent, event));
 }
@@ -81,10 +81,10 @@ void EngineAgents::installAgent(const std::string& agent, HookChange change) con
     }
     const HookData data = hookData(agent);
     const bool wasInstalled = m_runtime.engineInstalled();
-    std::map<std::string, JSONObject> handlers;
+    std::map<std::string_view, JSONObject> handlers;
     if (connecting) {
         m_runtime.prepareRuntime();
-        for (const auto& event : AgentHooks::events()) {
+        for (const std::string_view event : core::hookEventNames) {
             handlers[event] = policyHandler(agent, event);
         }
     }
@@ -181,7 +181,8 @@ core::Result<std::set<std::string>> EngineAgents::referencedRuntimes() const
         }
     }
     const std::string prefix = PathNames::resolved(PathNames::appending(root(), "runtime")) + "/";
-    for (const auto& agent : AgentHooks::agents()) {
+    for (const std::string_view key : core::agentKeys) {
+        const std::string agent(key);
         HookData data;
         try {
             data = hookData(agent);
@@ -272,9 +273,9 @@ void EngineAgents::pruneRuntimes() const
 void EngineAgents::uninstall() const
 {
     std::optional<EngineError> first;
-    for (const auto& agent : AgentHooks::agents()) {
+    for (const std::string_view agent : core::agentKeys) {
         try {
-            installAgent(agent, HookChange::disconnect);
+            installAgent(std::string(agent), HookChange::disconnect);
         } catch (const EngineError& error) {
             if (!first) {
                 first = error;

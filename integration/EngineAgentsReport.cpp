@@ -48,7 +48,7 @@ AgentDiscovery::Environment EngineAgents::probeEnvironment(const std::string& ex
 JSONObject EngineAgents::executableDetails(const std::string& agent) const
 {
     std::vector<std::string> desktop;
-    if (agent == "codex") {
+    if (AgentHooks::isCodex(agent)) {
         desktop = m_engine.context.desktopCodexCandidates ? *m_engine.context.desktopCodexCandidates
                                                           : AgentDiscovery::defaultDesktopCodexCandidates();
     }
@@ -107,7 +107,7 @@ JSONObject EngineAgents::agentDiagnostics(const std::string& agent, const JSONOb
         const HookData data = hookData(agent);
         const auto times = m_runtime.connectionTimes();
         report.set("configuredAt", times.get(agent) ? *times.get(agent) : JSONValue(0));
-        if (agent == "claude") {
+        if (agent == core::claudeKey) {
             if (const auto reason = claudeHooksDisabled(data.settings)) {
                 report.set("hooksEnabled", JSONValue(false));
                 report.set("hooksDisabledReason", JSONValue(*reason));
@@ -133,7 +133,7 @@ JSONObject EngineAgents::agentDiagnostics(const std::string& agent, const JSONOb
         bool engineOutdated = false;
         bool otherHome = false;
         JSONObject hookEvents;
-        for (const auto& event : AgentHooks::events()) {
+        for (const std::string_view event : core::hookEventNames) {
             const JSONObject expected = policyHandler(agent, event);
             bool found = false;
             const auto* entries = data.hooks.get(event) ? data.hooks.get(event)->arrayValue() : nullptr;

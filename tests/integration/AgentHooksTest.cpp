@@ -21,10 +21,10 @@ JSONObject parseObject(const std::string& text)
     return *JSON::parse(text).objectValue();
 }
 
-std::map<std::string, JSONObject> newHandlers(const std::string& agent)
+std::map<std::string_view, JSONObject> newHandlers(const std::string& agent)
 {
-    std::map<std::string, JSONObject> handlers;
-    for (const auto& event : AgentHooks::events()) {
+    std::map<std::string_view, JSONObject> handlers;
+    for (const std::string_view event : tarnwell::core::hookEventNames) {
         handlers[event] = AgentHooks::policyHandler(
             AgentHooks::hookCommand(agent, event, "/d", "/d/runtime/current/tarnwell"));
     }
