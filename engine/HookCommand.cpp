@@ -5,6 +5,7 @@
 
 #include "core/Engine.h"
 #include "core/EngineError.h"
+#include "core/Result.h"
 #include "engine/CurrentEngine.h"
 #include "engine/Handlers.h"
 #include "engine/Output.h"
@@ -81,9 +82,11 @@ struct HookOptions
     std::optional<std::string_view> event;
 };
 
-// Parses "--agent a", "--agent=a", "--event e", "--event=e". Returns the error text, if any.
-std::optional<std::string> parse(const Arguments& arguments, HookOptions& options)
+// Parses "--agent a", "--agent=a", "--event e", "--event=e"; the failure's message says what is
+// wrong with them.
+core::Result<HookOptions> parse(const Arguments& arguments)
 {
+    HookOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view word = arguments[i];
         std::string_view name = word;
@@ -93,11 +96,11 @@ std::optional<std::string> parse(const Arguments& arguments, HookOptions& option
             value = word.substr(equals + 1);
         }
         if (name != "--agent" && name != "--event") {
-            return "Unknown hook option " + std::string(word);
+            return core::failure(0, "Unknown hook option " + std::string(word));
         }
         if (!value) {
             if (i + 1 >= arguments.size()) {
-                return "Missing value for " + std::string(name);
+                return core::failure(0, "Missing value for " + std::string(name));
             }
             value = arguments[++i];
         }
@@ -110,12 +113,14 @@ std::optional<std::string> parse(const Arguments& arguments, HookOptions& option
     // An unknown name would be recorded in "activity.json" and make every later check fail, so it
     // is refused here, before the lock is taken or anything is written.
     if (!core::TarnwellEngine::isAgent(options.agent)) {
-        return "Unknown agent " + std::string(options.agent) + ". Reconnect the agent in Tarnwell.";
+        return core::failure(0, "Unknown agent " + std::string(options.agent) +
+                                    ". Reconnect the agent in Tarnwell.");
     }
     if (options.event && !core::TarnwellEngine::isEvent(*options.event)) {
-        return "Unknown hook event " + std::string(*options.event) + ". Reconnect the agent in Tarnwell.";
+        return core::failure(0, "Unknown hook event " + std::string(*options.event) +
+                                    ". Reconnect the agent in Tarnwell.");
     }
-    return std::nullopt;
+    return options;
 }
 
 } // namespace
@@ -124,9 +129,9 @@ int runHook(const Arguments& arguments)
 {
     try {
         drainStandardInput();
-        HookOptions options;
-        if (auto error = parse(arguments, options)) {
-            return failClosed(*error);
+        const auto options = parse(arguments);
+        if (!options) {
+            return failClosed(options.error().message);
         }
         core::TarnwellEngine engine = currentEngine();
         // The application folder was deleted without "uninstall": nobody is left to change the
@@ -134,7 +139,7 @@ int runHook(const Arguments& arguments)
         if (integration::EngineRuntime(engine).appRemoved()) {
             return exitSuccess;
         }
-        const std::optional<std::string> reason = engine.check(options.agent, options.event);
+        const std::optional<std::string> reason = engine.check(options->agent, options->event);
         if (!reason) {
             return exitSuccess;
         }

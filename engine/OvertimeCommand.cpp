@@ -3,6 +3,7 @@
 // against an agent granting itself overtime, not access control: any process can set it.
 
 #include "core/Engine.h"
+#include "core/Result.h"
 #include "engine/CurrentEngine.h"
 #include "engine/Handlers.h"
 #include "engine/Output.h"
@@ -18,16 +19,23 @@ namespace {
 
 constexpr std::int64_t maxMinutes = 1440;
 
-// Whole minutes from 0 to 1440, plain ASCII digits only.
-std::optional<std::int64_t> parseMinutes(std::string_view text)
+// Whole minutes from 0 to 1440, plain ASCII digits only; the one command-line argument.
+core::Result<std::int64_t> parseMinutes(const Arguments& arguments)
 {
+    const auto refused = [] {
+        return core::failure(0, "Overtime minutes must be a whole number from 0 to 1440.");
+    };
+    if (arguments.size() != 1) {
+        return refused();
+    }
+    const std::string_view text = arguments[0];
     if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
+        return refused();
     }
     std::int64_t minutes = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), minutes);
     if (result.ec != std::errc() || minutes > maxMinutes) {
-        return std::nullopt;
+        return refused();
     }
     return minutes;
 }
@@ -41,10 +49,9 @@ int runOvertime(const Arguments& arguments)
         printError("Overtime passes are granted from the Tarnwell app.");
         return exitFailure;
     }
-    const std::optional<std::int64_t> minutes =
-        arguments.size() == 1 ? parseMinutes(arguments[0]) : std::nullopt;
+    const auto minutes = parseMinutes(arguments);
     if (!minutes) {
-        printError("Overtime minutes must be a whole number from 0 to 1440.");
+        printError(minutes.error().message);
         return exitFailure;
     }
     // A refusal (a pass already running, the day's passes used up) throws; main prints its text

@@ -62,10 +62,11 @@ bool isSpaceOrTab(char c)
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool matchesHooksLine(std::string_view line, bool& value)
+// The value of a "hooks <stage> true|false" line; absent when the line is not one.
+std::optional<bool> hooksLineValue(std::string_view line)
 {
     if (line.substr(0, 5) != "hooks") {
-        return false;
+        return std::nullopt;
     }
     std::size_t i = 5;
     auto skipSpaces = [&] {
@@ -76,14 +77,14 @@ bool matchesHooksLine(std::string_view line, bool& value)
         return i > start;
     };
     if (!skipSpaces()) {
-        return false;
+        return std::nullopt;
     }
     const std::size_t stageStart = i;
     while (i < line.size() && !isSpaceOrTab(line[i])) {
         ++i;
     }
     if (i == stageStart || !skipSpaces()) {
-        return false;
+        return std::nullopt;
     }
     const std::string_view rest = line.substr(i);
     std::string_view word = rest;
@@ -91,16 +92,19 @@ bool matchesHooksLine(std::string_view line, bool& value)
         word.remove_suffix(1);
     }
     if (word == "true" || word == "false") {
-        value = word == "true";
-        return true;
+        return word == "true";
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace
 
 std::vector<std::string> AgentDiscovery::defaultSearchDirectories(const std::string& home)
 {
+    // Without a home folder its subfolders would become folders at the top of the file system.
+    if (home.empty()) {
+        return {"/home/linuxbrew/.linuxbrew/bin", "/usr/local/bin"};
+    }
     return {PathNames::appending(home, ".local/bin"),
             PathNames::appending(home, ".claude/local"),
             "/home/linuxbrew/.linuxbrew/bin",
@@ -191,8 +195,7 @@ std::optional<bool> AgentDiscovery::hooksFeature(std::string_view output)
 {
     while (true) {
         const auto newline = output.find('\n');
-        bool value = false;
-        if (matchesHooksLine(output.substr(0, newline), value)) {
+        if (const auto value = hooksLineValue(output.substr(0, newline))) {
             return value;
         }
         if (newline == std::string_view::npos) {

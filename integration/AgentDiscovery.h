@@ -26,7 +26,8 @@ public:
 
     static constexpr double probeTimeLimit = 3.0;
 
-    // The seven extra folders searched for both agents, in order.
+    // The seven extra folders searched for both agents, in order; only the two outside the home
+    // folder when home is empty (there is none).
     [[nodiscard]] static std::vector<std::string> defaultSearchDirectories(const std::string& home);
     // The CLIs inside Codex desktop applications: none is installed at a known place on Linux.
     [[nodiscard]] static std::vector<std::string> defaultDesktopCodexCandidates() { return {}; }

@@ -45,16 +45,20 @@ std::string AgentHooks::settingsFileName(std::string_view agent)
     return isCodex(agent) ? "hooks.json" : "settings.json";
 }
 
-std::string AgentHooks::settingsPath(std::string_view agent, const std::string& home,
-                                     const core::Environment& environment)
+core::Result<std::string> AgentHooks::settingsPath(std::string_view agent, const std::string& home,
+                                                   const core::Environment& environment)
 {
     const char* variable = isCodex(agent) ? "CODEX_HOME" : "CLAUDE_CONFIG_DIR";
     const auto found = environment.find(variable);
     std::string folder;
     if (found != environment.end() && !found->second.empty()) {
         folder = found->second;
-    } else {
+    } else if (!home.empty()) {
         folder = PathNames::appending(home, isCodex(agent) ? ".codex" : ".claude");
+    } else {
+        return core::failure(0, std::string("There is no home folder for the agent’s settings: HOME is not "
+                                            "set and this user has no home folder. Set HOME or ") +
+                                    variable + ".");
     }
     return PathNames::appending(folder, settingsFileName(agent));
 }

@@ -40,9 +40,11 @@ public:
     [[nodiscard]] static std::string settingsFileName(std::string_view agent);
     // $CODEX_HOME/hooks.json or ~/.codex/hooks.json; $CLAUDE_CONFIG_DIR/settings.json or
     // ~/.claude/settings.json. An empty variable counts as unset: it would otherwise name the
-    // current folder and the engine would rewrite whatever settings file lies there.
-    [[nodiscard]] static std::string settingsPath(std::string_view agent, const std::string& home,
-                                                  const core::Environment& environment);
+    // current folder and the engine would rewrite whatever settings file lies there. Without the
+    // variable and without a home folder (home empty) there is no settings file: a failure, never
+    // a path at the top of the file system.
+    [[nodiscard]] static core::Result<std::string>
+    settingsPath(std::string_view agent, const std::string& home, const core::Environment& environment);
 
     // Validates a settings object read from disk and returns it with its "hooks" object; the
     // failure's message is "Hooks must be an object; …" or "Hooks have an unsupported shape; …".

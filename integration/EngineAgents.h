@@ -35,6 +35,8 @@ public:
     [[nodiscard]] const EngineRuntime& runtime() const { return m_runtime; }
 
     // Hooks in the agents' settings.
+    // The agent's settings file (AgentHooks::settingsPath); throws EngineError "OSError" when there
+    // is none (no home folder and no folder variable), so nothing is read or written elsewhere.
     [[nodiscard]] std::string settingsURL(const std::string& agent) const;
     // The settings object and its validated "hooks" object; throws EngineError.
     [[nodiscard]] HookData hookData(const std::string& agent) const;

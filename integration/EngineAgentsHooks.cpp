@@ -44,7 +44,11 @@ std::string danglingLinkTarget(std::string path)
 
 std::string EngineAgents::settingsURL(const std::string& agent) const
 {
-    return AgentHooks::settingsPath(agent, m_engine.context.home.string(), m_engine.context.environment);
+    auto path = AgentHooks::settingsPath(agent, m_engine.context.home.string(), m_engine.context.environment);
+    if (!path) {
+        throw EngineError::os(path.error().message);
+    }
+    return std::move(path).value();
 }
 
 HookData EngineAgents::hookData(const std::string& agent) const

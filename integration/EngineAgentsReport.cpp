@@ -80,7 +80,11 @@ std::optional<std::string> EngineAgents::claudeHooksDisabled(const JSONObject& s
 JSONObject EngineAgents::agentDiagnostics(const std::string& agent, const JSONObject& activity,
                                           Probe probe) const
 {
-    const std::string url = settingsURL(agent);
+    // Without a settings file (no home folder) the path is empty and the hook scan below ends in
+    // an "error" that says why.
+    const auto path =
+        AgentHooks::settingsPath(agent, m_engine.context.home.string(), m_engine.context.environment);
+    const std::string url = path ? *path : std::string();
     const auto exe = executablePath(agent);
     JSONObject received;
     if (const auto* events = activity.object("agentEvents")) {
@@ -90,7 +94,7 @@ JSONObject EngineAgents::agentDiagnostics(const std::string& agent, const JSONOb
     }
     JSONObject report;
     report.set("detected",
-               JSONValue(exe ? true : PathNames::isFolder(PathNames::deletingLastComponent(url))));
+               JSONValue(exe ? true : path && PathNames::isFolder(PathNames::deletingLastComponent(url))));
     report.set("executable", exe ? JSONValue(*exe) : JSONValue());
     report.set("settingsPath", JSONValue(url));
     report.set("configuredAt", JSONValue(0));

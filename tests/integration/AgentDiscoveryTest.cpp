@@ -57,6 +57,9 @@ TEST(AgentDiscovery, SearchFoldersReplaceHomebrewWithLinuxbrew)
         AgentDiscovery::defaultSearchDirectories("/h"),
         (std::vector<std::string>{"/h/.local/bin", "/h/.claude/local", "/home/linuxbrew/.linuxbrew/bin",
                                   "/usr/local/bin", "/h/.npm-global/bin", "/h/.bun/bin", "/h/.volta/bin"}));
+    // No home folder: no folders below "/" in its place.
+    EXPECT_EQ(AgentDiscovery::defaultSearchDirectories(""),
+              (std::vector<std::string>{"/home/linuxbrew/.linuxbrew/bin", "/usr/local/bin"}));
     EXPECT_TRUE(AgentDiscovery::defaultDesktopCodexCandidates().empty());
 }
 

@@ -99,16 +99,36 @@ TEST(AgentHooks, CommandQuotesWholeWordsAndRoundTrips)
               "'/home/u/it'\"'\"'s/runtime/current/tarnwell' \"$@\"\n");
 }
 
-TEST(AgentHooks, SettingsPathTreatsEmptyVariablesAsUnset)
+TEST(AgentHooks, SettingsPathTreatsEmptyVariablesAsUnsetAndNeedsAHome)
 {
-    EXPECT_EQ(AgentHooks::settingsPath("claude", "/h", {}), "/h/.claude/settings.json");
-    EXPECT_EQ(AgentHooks::settingsPath("anything", "/h", {{"CODEX_HOME", "/c"}}), "/h/.claude/settings.json");
-    EXPECT_EQ(AgentHooks::settingsPath("claude", "/h", {{"CLAUDE_CONFIG_DIR", "/cfg"}}),
-              "/cfg/settings.json");
-    EXPECT_EQ(AgentHooks::settingsPath("claude", "/h", {{"CLAUDE_CONFIG_DIR", ""}}),
-              "/h/.claude/settings.json");
-    EXPECT_EQ(AgentHooks::settingsPath("codex", "/h", {{"CODEX_HOME", "~/cx"}}), "~/cx/hooks.json");
-    EXPECT_EQ(AgentHooks::settingsPath("codex", "/h", {{"CODEX_HOME", ""}}), "/h/.codex/hooks.json");
+    // An empty result stands for a failure: with neither the variable nor a home folder there is
+    // no settings file, never one at the top of the file system.
+    struct Case
+    {
+        const char* agent;
+        const char* home;
+        tarnwell::core::Environment environment;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"claude", "/h", {}, "/h/.claude/settings.json"},
+        {"anything", "/h", {{"CODEX_HOME", "/c"}}, "/h/.claude/settings.json"},
+        {"claude", "/h", {{"CLAUDE_CONFIG_DIR", "/cfg"}}, "/cfg/settings.json"},
+        {"claude", "/h", {{"CLAUDE_CONFIG_DIR", ""}}, "/h/.claude/settings.json"},
+        {"codex", "/h", {{"CODEX_HOME", "~/cx"}}, "~/cx/hooks.json"},
+        {"codex", "/h", {{"CODEX_HOME", ""}}, "/h/.codex/hooks.json"},
+        {"codex", "", {{"CODEX_HOME", "/c"}}, "/c/hooks.json"},
+        {"claude", "", {{"CODEX_HOME", "/c"}}, ""},
+        {"codex", "", {{"CODEX_HOME", ""}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.agent) + " in \"" + c.home + "\"");
+        const auto path = AgentHooks::settingsPath(c.agent, c.home, c.environment);
+        EXPECT_EQ(path.valueOr(std::string()), c.path);
+    }
+    EXPECT_EQ(AgentHooks::settingsPath("codex", "", {}).error().message,
+              "There is no home folder for the agent’s settings: HOME is not set and this user has no home "
+              "folder. Set HOME or CODEX_HOME.");
     EXPECT_EQ(AgentHooks::backupPrefix("/h/.codex/hooks.json"), "hooks.tarnwell-backup-");
 }
 

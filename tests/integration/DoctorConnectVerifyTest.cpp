@@ -146,3 +146,32 @@ TEST_F(Doctor, VerifyRunsTheCopyAllowedThenBlocked)
     }
     EXPECT_TRUE(selfTestFolders(tmp).empty());
 }
+
+TEST_F(Doctor, WithoutAHomeFolderClaudeCodeIsRefusedAndCodexUsesItsVariable)
+{
+    // A data folder named by TARNWELL_HOME but no home folder: Claude Code's settings have no place,
+    // so connecting it fails before anything is written (not "/.claude/settings.json"); Codex's
+    // folder comes from CODEX_HOME.
+    const std::string codexHome = scratch() + "/codex-home";
+    home.clear();
+    environment = {{"PATH", "/usr/bin:/bin"}, {"CODEX_HOME", codexHome}};
+    rebuild();
+    const std::string noHome = "There is no home folder for the agent’s settings: HOME is not set and this "
+                               "user has no home folder. Set HOME or CLAUDE_CONFIG_DIR.";
+    const auto result = agents().connect({"claude", "codex"}, Probe::skip);
+    EXPECT_EQ(*result.get("connectionResults"), JSON::parse(R"({"claude": {"success": false, "error": ")" +
+                                                            noHome + R"("}, "codex": {"success": true}})"));
+    EXPECT_TRUE(fs::exists(codexHome + "/hooks.json"));
+
+    const auto claude = *result.object("agents")->object("claude");
+    EXPECT_EQ(*claude.get("settingsPath"), JSONValue(""));
+    EXPECT_EQ(*claude.get("detected"), JSONValue(false));
+    EXPECT_EQ(*claude.get("error"), JSONValue("Could not read settings.json: " + noHome));
+    EXPECT_EQ(*result.object("agents")->object("codex")->get("installed"), JSONValue(true));
+    try {
+        agents().installAgent("claude", HookChange::disconnect);
+        ADD_FAILURE() << "no error";
+    } catch (const EngineError& error) {
+        EXPECT_EQ(error.message(), noHome);
+    }
+}
