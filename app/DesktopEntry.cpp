@@ -171,7 +171,7 @@ std::optional<std::map<std::string, std::string>> read(const std::string& path)
         return std::nullopt;
     }
     // The application's entries are a few hundred bytes; anything past 64 KiB is not ours.
-    const std::string text = file.read(64 * 1024).toStdString();
+    const std::string text = file.read(qint64{64} * 1024).toStdString();
     std::map<std::string, std::string> keys;
     bool inMainGroup = false;
     std::size_t start = 0;

@@ -258,8 +258,8 @@ bool FeedUpdateBackend::addressAllowed(const QUrl& url) const
     return false;
 }
 
-void FeedUpdateBackend::transfer(const QUrl& url, qint64 limit, std::string_view tooLarge, Sink sink,
-                                 Finished finished)
+void FeedUpdateBackend::transfer(const QUrl& url, qint64 limit, std::string_view tooLarge, const Sink& sink,
+                                 const Finished& finished)
 {
     QNetworkRequest request(url);
     // Each redirect is checked like the first address: https only.

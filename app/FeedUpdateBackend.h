@@ -104,7 +104,7 @@ public:
     [[nodiscard]] static bool checkIsDue(double now, std::optional<double> lastChecked);
 
     static constexpr double checkInterval = 24.0 * 60 * 60;
-    static constexpr qint64 feedLimit = 64 * 1024;
+    static constexpr qint64 feedLimit = qint64{64} * 1024;
     static constexpr qint64 signatureLimit = 1024;
 
 private:
@@ -147,7 +147,8 @@ private:
     void removeDownload();
     void removeCacheLeftovers() const;
 
-    void transfer(const QUrl& url, qint64 limit, std::string_view tooLarge, Sink sink, Finished finished);
+    void transfer(const QUrl& url, qint64 limit, std::string_view tooLarge, const Sink& sink,
+                  const Finished& finished);
     void showFailure(std::string_view message, const std::string& reason);
     // Shows a window that only informs.
     void tell(Prompter::Alert alert);

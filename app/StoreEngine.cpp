@@ -130,7 +130,7 @@ void QuorinStore::startIntegration(const std::string& command, const Agents& age
     }
     QPointer<QuorinStore> store(this);
     m_platform.engineRunner->run(*engine, arguments, engineEnvironment(*engine), integrationTimeLimit,
-                                 [store, command](EngineRunResult run) {
+                                 [store, command](const EngineRunResult& run) {
                                      if (QuorinStore* self = store.data()) {
                                          self->integrationEnded(command, run);
                                      }
@@ -333,7 +333,7 @@ void QuorinStore::runPolicyCommand(const std::vector<std::string>& arguments, bo
         environment["TARNWELL_UI_GRANT"] = "1";
     }
     m_platform.engineRunner->run(*engine, arguments, environment, std::nullopt,
-                                 [completion = std::move(completion)](EngineRunResult run) {
+                                 [completion = std::move(completion)](const EngineRunResult& run) {
                                      completion(run.outcome == EngineRunResult::Outcome::exited &&
                                                 run.exitCode == 0);
                                  });

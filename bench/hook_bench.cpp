@@ -49,11 +49,13 @@ double median(std::vector<double> values)
 pid_t start(const std::vector<std::string>& words, const std::vector<std::string>& environment)
 {
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1); // and the closing null pointer
     for (const std::string& word : words) {
         argv.push_back(const_cast<char*>(word.c_str()));
     }
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1); // and the closing null pointer
     for (const std::string& entry : environment) {
         envp.push_back(const_cast<char*>(entry.c_str()));
     }
@@ -202,6 +204,7 @@ int main(int argc, char** argv)
         std::latch go(1);
         std::latch done(parallel);
         std::vector<std::thread> threads;
+        threads.reserve(parallel);
         for (int i = 0; i < parallel; ++i) {
             threads.emplace_back([&] {
                 go.wait();

@@ -19,7 +19,8 @@ struct CivilDate
     int month = 1; // 1...12
     int day = 1;   // 1...31
 
-    friend auto operator<=>(const CivilDate&, const CivilDate&) = default;
+    // clang-tidy 14 takes the 0 of a defaulted <=> for a null pointer.
+    friend auto operator<=>(const CivilDate&, const CivilDate&) = default; // NOLINT(modernize-use-nullptr)
 
     // Days since 1970-01-01 (negative before).
     [[nodiscard]] std::int64_t dayNumber() const;

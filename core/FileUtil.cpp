@@ -34,7 +34,7 @@ std::string readMessage(const std::filesystem::path& path)
 
 std::string tooLargeMessage(const std::filesystem::path& path, std::size_t limit)
 {
-    constexpr std::size_t mebibyte = 1024 * 1024;
+    constexpr std::size_t mebibyte = std::size_t{1024} * 1024;
     const std::string size = limit % mebibyte == 0 && limit > 0 ? std::to_string(limit / mebibyte) + " MiB"
                                                                 : std::to_string(limit) + " bytes";
     return readMessage(path) + ": the file is larger than " + size;

@@ -19,7 +19,7 @@ namespace tarnwell::core::FileUtil {
 
 // The most any data or settings file may hold. Far above any real one (a full activity file is
 // about 10 KB); a larger file is not ours, and reading it whole could exhaust memory.
-inline constexpr std::size_t readLimit = 16 * 1024 * 1024;
+inline constexpr std::size_t readLimit = std::size_t{16} * 1024 * 1024;
 
 // `count` random characters from [A-Za-z0-9], drawn from getrandom.
 [[nodiscard]] std::string randomCharacters(std::size_t count);

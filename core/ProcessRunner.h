@@ -20,7 +20,7 @@ using Environment = std::map<std::string, std::string, std::less<>>;
 namespace ProcessRunner {
 
 // Output beyond this many bytes is read and dropped, so a chatty child never blocks.
-inline constexpr std::size_t outputLimit = 1024 * 1024;
+inline constexpr std::size_t outputLimit = std::size_t{1024} * 1024;
 // How long a finished child's output pipe may stay open (held by a grandchild) before the output
 // is given up as empty.
 inline constexpr double readerGraceSeconds = 1.0;

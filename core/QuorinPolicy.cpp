@@ -203,7 +203,7 @@ double sessionMinutes(const ActivityFigures& activity, double now)
 std::string clock(double moment, double now, const Calendar& calendar)
 {
     const LocalDateTime local = calendar.localFields(moment);
-    const std::string time = timeText(local);
+    std::string time = timeText(local);
     const std::int64_t days = calendar.civilDaysBetween(now, moment);
     if (days == 0) {
         return time;

@@ -115,6 +115,7 @@ const std::vector<std::string_view>& QuorinSchedule::keys()
 {
     static const std::vector<std::string_view> names = [] {
         std::vector<std::string_view> list;
+        list.reserve(schedule::fields.size());
         for (const schedule::Field& field : schedule::fields) {
             list.push_back(field.key);
         }

@@ -36,8 +36,9 @@ int printJSON(const core::JSONObject& object)
 
 int changeAgent(const Arguments& arguments, std::string_view name, std::string_view agent, HookChange change)
 {
-    if (!arguments.empty())
+    if (!arguments.empty()) {
         return usage(name);
+    }
     auto engine = currentEngine();
     EngineAgents(engine).installAgent(std::string(agent), change);
     return exitSuccess;
@@ -47,16 +48,18 @@ int changeAgent(const Arguments& arguments, std::string_view name, std::string_v
 
 int runDoctor(const Arguments& arguments)
 {
-    if (arguments.size() > 1 || (arguments.size() == 1 && arguments[0] != "--json"))
+    if (arguments.size() > 1 || (arguments.size() == 1 && arguments[0] != "--json")) {
         return usage("doctor --json");
+    }
     auto engine = currentEngine();
     return printJSON(EngineAgents(engine).doctor(Probe::run));
 }
 
 int runConnect(const Arguments& arguments)
 {
-    if (arguments.empty() || arguments[0] != "--agents")
+    if (arguments.empty() || arguments[0] != "--agents") {
         return usage("connect --agents claude codex");
+    }
     const std::vector<std::string> agents(arguments.begin() + 1, arguments.end());
     auto engine = currentEngine();
     return printJSON(EngineAgents(engine).connect(agents, Probe::run));
@@ -64,8 +67,9 @@ int runConnect(const Arguments& arguments)
 
 int runVerify(const Arguments& arguments)
 {
-    if (!arguments.empty())
+    if (!arguments.empty()) {
         return usage("verify");
+    }
     auto engine = currentEngine();
     return printJSON(EngineAgents(engine).verify(Probe::run));
 }
@@ -87,8 +91,9 @@ int runUninstallCodex(const Arguments& arguments)
 
 int runRefreshEngine(const Arguments& arguments)
 {
-    if (!arguments.empty())
+    if (!arguments.empty()) {
         return usage("refresh-engine");
+    }
     auto engine = currentEngine();
     EngineAgents(engine).runtime().refreshEngine();
     return exitSuccess;
@@ -96,8 +101,9 @@ int runRefreshEngine(const Arguments& arguments)
 
 int runUninstall(const Arguments& arguments)
 {
-    if (!arguments.empty())
+    if (!arguments.empty()) {
         return usage("uninstall");
+    }
     auto engine = currentEngine();
     EngineAgents(engine).uninstall();
     return exitSuccess;
@@ -105,8 +111,9 @@ int runUninstall(const Arguments& arguments)
 
 int runRun(const Arguments& arguments)
 {
-    if (arguments.size() < 2 || arguments[0] != "--" || arguments[1] != core::codexKey)
+    if (arguments.size() < 2 || arguments[0] != "--" || arguments[1] != core::codexKey) {
         return usage("run -- codex [arguments...]");
+    }
     auto engine = currentEngine();
     const EngineAgents agents(engine);
     // With the application folder deleted the hooks allow everything; the launcher does the same.
@@ -130,8 +137,10 @@ int runRun(const Arguments& arguments)
     std::vector<std::string> words{*codex};
     words.insert(words.end(), arguments.begin() + 2, arguments.end());
     std::vector<char*> argv;
-    for (auto& word : words)
+    argv.reserve(words.size() + 1); // and the closing null pointer
+    for (auto& word : words) {
         argv.push_back(word.data());
+    }
     argv.push_back(nullptr);
     // Every descriptor the engine opened is close-on-exec, so Codex inherits no lock or pipe; the
     // signals the engine ignores get their default action back.

@@ -29,7 +29,7 @@ constexpr std::string_view failurePrefix = "Tarnwell couldn’t check this reque
 // the end before answering, so a writer never meets a closed pipe (a failed write would count
 // as a hook error, which lets the request through). Bounded in size and in time, so neither a
 // huge payload nor a writer that never closes can hold the hook past the agents' limit.
-constexpr std::size_t stdinLimit = 16 * 1024 * 1024;
+constexpr std::size_t stdinLimit = std::size_t{16} * 1024 * 1024;
 constexpr std::chrono::milliseconds stdinTimeLimit{3000};
 
 void drainStandardInput()

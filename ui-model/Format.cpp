@@ -73,7 +73,7 @@ std::string timestamp(double seconds, const LocaleInfo& locale, const core::Cale
 
 std::string clock(double moment, double now, const LocaleInfo& locale, const core::Calendar& calendar)
 {
-    const std::string time = timeOfDay(moment, locale, calendar);
+    std::string time = timeOfDay(moment, locale, calendar);
     const std::optional<std::int64_t> days = dayDistance(moment, now, calendar);
     if (!days || *days == 0) {
         return time;

@@ -163,7 +163,7 @@ std::string setAside(const std::string& path, double now)
         if (attempt > 1) {
             name += "-" + std::to_string(attempt);
         }
-        const std::string target = joined(folder, name + ".json");
+        std::string target = joined(folder, name + ".json");
         // Never replace an earlier set-aside file.
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
             // The copy may hold private text; keep it as private as the log. Tolerated: a

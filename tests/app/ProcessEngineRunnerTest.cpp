@@ -231,7 +231,7 @@ TEST_F(ProcessEngineRunnerTest, RunsSideBySide)
     std::vector<std::string> outputs(3);
     for (int i = 0; i < 3; ++i) {
         runner.run(script("side" + std::to_string(i), "sleep 0.2; echo " + std::to_string(i)), {}, {}, 10s,
-                   [&, i](EngineRunResult result) {
+                   [&, i](const EngineRunResult& result) {
                        outputs[static_cast<std::size_t>(i)] = result.output;
                        ++finished;
                    });

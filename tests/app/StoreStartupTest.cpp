@@ -58,7 +58,7 @@ TEST_F(StoreStartup, StateFileOfEveryKind)
     };
     JSONObject limit90 = core::QuorinSchedule{}.dictionary();
     limit90.set("dailyLimit", JSONValue::number(90));
-    const auto text = [](std::string content) {
+    const auto text = [](const std::string& content) {
         return [content](const std::string& path) { writeText(path, content); };
     };
     const Case cases[] = {
@@ -133,7 +133,7 @@ TEST_F(StoreStartup, DataFolderIsCreatedPrivateAndNamedByTarnwellHome)
         platform.environment.clear();
         if (c.tarnwellHome) {
             std::string value = *c.tarnwellHome;
-            if (value.rfind("@", 0) == 0) {
+            if (value.rfind('@', 0) == 0) {
                 value = root + value.substr(1);
             }
             platform.environment["TARNWELL_HOME"] = value;
@@ -437,8 +437,8 @@ TEST_F(StoreStartup, DataPathIsShownWithTheHomeFolderAsTilde)
         {"@/h/al", "@/h/al", "~"},
         {"/", "@/data", "@/data"},
     };
-    const auto expand = [this](std::string text) {
-        return text.rfind("@", 0) == 0 ? root + text.substr(1) : text;
+    const auto expand = [this](const std::string& text) {
+        return text.rfind('@', 0) == 0 ? root + text.substr(1) : text;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);

@@ -218,7 +218,10 @@ TEST_F(EngineNormalize, KeepsTheSixtyLatestDaysInDateOrder)
 
 TEST_F(EngineNormalize, RefusesAnInvalidActivityAndFollowsTheCalendarsZone)
 {
-    const auto [schedule, stateObject] = TarnwellEngine::validateState({});
+    // Named apart (not a structured binding) so the lambda can capture them with every compiler.
+    const auto validated = TarnwellEngine::validateState({});
+    const auto& schedule = validated.first;
+    const auto& stateObject = validated.second;
     EXPECT_EQ(failureOf([&] {
                   (void)engine->normalize(parseObject(R"({"minutes": -1})"),
                                           momentFromEpochSeconds(testing::mondayTen), schedule, stateObject);

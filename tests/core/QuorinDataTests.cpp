@@ -32,7 +32,7 @@ protected:
 
     fs::path write(const std::string& name, const std::string& bytes)
     {
-        const fs::path path = m_folder / name;
+        fs::path path = m_folder / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }

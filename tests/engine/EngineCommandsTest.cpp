@@ -15,9 +15,9 @@
 #include <unistd.h>
 
 using namespace tarnwell;
-using tarnwell::tests::EngineRun;
 using tarnwell::testing::readText;
 using tarnwell::testing::writeText;
+using tarnwell::tests::EngineRun;
 using tarnwell::tests::runEngine;
 namespace fs = std::filesystem;
 
@@ -37,22 +37,22 @@ protected:
         m_data = m_root / "data";
     }
 
-    std::map<std::string, std::string> environment(std::map<std::string, std::string> extra = {}) const
+    std::map<std::string, std::string> environment(const std::map<std::string, std::string>& extra = {}) const
     {
         std::map<std::string, std::string> env{{"TARNWELL_HOME", m_data.string()},
                                                {"HOME", m_root.string()},
                                                {"PATH", "/usr/bin:/bin"},
                                                {"TZ", "UTC"}};
-        for (auto& [name, value] : extra) {
+        for (const auto& [name, value] : extra) {
             env[name] = value;
         }
         return env;
     }
 
-    EngineRun run(const std::vector<std::string>& arguments, std::map<std::string, std::string> extra = {},
-                  const std::string& input = {}) const
+    EngineRun run(const std::vector<std::string>& arguments,
+                  const std::map<std::string, std::string>& extra = {}, const std::string& input = {}) const
     {
-        return runEngine(arguments, environment(std::move(extra)), input);
+        return runEngine(arguments, environment(extra), input);
     }
 
     // "state.json" with the defaults and the given changes.

@@ -24,15 +24,18 @@ EngineRun runEngine(const std::vector<std::string>& arguments,
     std::vector<std::string> words{TW_ENGINE_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1); // and the closing null pointer
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
     std::vector<std::string> entries;
+    entries.reserve(environment.size());
     for (const auto& [name, value] : environment) {
         entries.push_back(name + "=" + value);
     }
     std::vector<char*> envp;
+    envp.reserve(entries.size() + 1); // and the closing null pointer
     for (std::string& entry : entries) {
         envp.push_back(entry.data());
     }

@@ -96,6 +96,7 @@ protected:
         std::vector<std::string> words{TW_ENGINE_BINARY, "hook",    "--agent",
                                        "claude",         "--event", "PreToolUse"};
         std::vector<char*> argv;
+        argv.reserve(words.size() + 1); // and the closing null pointer
         for (std::string& word : words) {
             argv.push_back(word.data());
         }
@@ -105,6 +106,7 @@ protected:
             entries.push_back(name + "=" + value);
         }
         std::vector<char*> envp;
+        envp.reserve(entries.size() + 1); // and the closing null pointer
         for (std::string& entry : entries) {
             envp.push_back(entry.data());
         }
@@ -223,6 +225,7 @@ TEST_F(EngineHookFolder, ParallelHooksLoseNoCountAndNeverShowAPartialFile)
 
     std::atomic<int> unexpected{0};
     std::vector<std::thread> workers;
+    workers.reserve(processes);
     for (int p = 0; p < processes; ++p) {
         workers.emplace_back([&, p] {
             for (int i = 0; i < checksEach; ++i) {

@@ -70,6 +70,7 @@ TEST_F(HostileFolder, ParallelHooksNeverCountMoreTimeThanPassed)
     constexpr int hooksEach = 15;
     std::vector<std::thread> workers;
     std::atomic<int> failed{0};
+    workers.reserve(processes);
     for (int p = 0; p < processes; ++p) {
         workers.emplace_back([&] {
             for (int i = 0; i < hooksEach; ++i) {
@@ -140,7 +141,7 @@ TEST_F(HostileFolder, ADataFileAbove16MiBIsRefusedUnread)
         SCOPED_TRACE(file);
         // Sparse: 17 MiB of size without 17 MiB of disk.
         writeText(root / file, "");
-        fs::resize_file(root / file, 17 * 1024 * 1024);
+        fs::resize_file(root / file, std::uintmax_t{17} * 1024 * 1024);
         const EngineRun run = hook();
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, failurePrefix + "Could not read " + file + ": the file is larger than 16 MiB\n");

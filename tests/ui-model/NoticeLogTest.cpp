@@ -62,6 +62,7 @@ protected:
 std::vector<OutsideChange> numbered(int count)
 {
     std::vector<OutsideChange> changes;
+    changes.reserve(count);
     for (int index = 0; index < count; ++index) {
         changes.push_back({1000.0 + index, "change " + std::to_string(index)});
     }
