@@ -9,7 +9,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DTW_WERROR=ON
 endif
 
-.PHONY: all deps configure build test run fuzz sanitize clean gallery package
+.PHONY: all deps configure build test run fuzz sanitize lint clean gallery package
 
 all: build
 
@@ -22,21 +22,33 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The fuzzer and the sanitizer build's tests run first so that the test runner's summary closes
-# the output.
+# The style check first (seconds), then the fuzzer, the sanitizer build's tests and clang-tidy, so
+# that the test runner's summary closes the output.
 test: build
+	bash scripts/lint.sh format
 	$(MAKE) --no-print-directory fuzz
 	$(MAKE) --no-print-directory sanitize
+	bash scripts/lint.sh tidy $(BUILD_DIR)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# Everything built with the address and undefined-behaviour sanitizers (any report fails the test
-# that caused it), and the tests run there. Left out: the benchmark, and the tests inside the real
-# agents (they check the agents' side of the hooks, which the plain build's run already covers,
-# and would install them a second time); the self-contained-engine check skips itself.
+# The non-Qt layers (core, integration, engine, ui-model and their tests) built with the address and
+# undefined-behaviour sanitizers (any report fails the test that caused it), and their tests run.
+# That is where the engine's and the readers' memory and integer handling lives. Left out through
+# TW_APP=OFF: the Qt application and windows, whose sanitized build costs more CPU time than the whole
+# non-Qt build and its tests together; the benchmark; the tests inside the real agents (they check
+# the agents' side of the hooks, which the plain build's run covers, and would install them a second
+# time); the self-contained-engine check skips itself.
 sanitize: deps
-	cmake -S . -B $(SAN_DIR) -G Ninja $(CMAKE_FLAGS) -DTW_SANITIZE=ON -DTW_BENCH=OFF -DTW_AGENT_TESTS=OFF
+	cmake -S . -B $(SAN_DIR) -G Ninja $(CMAKE_FLAGS) -DTW_SANITIZE=ON -DTW_APP=OFF -DTW_BENCH=OFF -DTW_AGENT_TESTS=OFF
 	cmake --build $(SAN_DIR) -j $(JOBS)
 	ctest --test-dir $(SAN_DIR) --output-on-failure -j $(JOBS)
+
+# The house style, checked (scripts/lint.sh): clang-format-14 in check mode against .clang-format,
+# and clang-tidy-14 with .clang-tidy over the build's compile_commands.json, on every C++ file git
+# tracks but the window layer's (ui/, gallery/, tests/ui, tests/desktop; reworked on other branches,
+# they join in one formatting pass). Any finding fails. `make test` runs both.
+lint: configure
+	bash scripts/lint.sh all $(BUILD_DIR)
 
 # The JSON parser under libFuzzer with address and undefined-behaviour sanitizers, for FUZZ_TIME
 # seconds on a scratch copy of the committed seed corpus; any crash or report fails the target.

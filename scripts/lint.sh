@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The house style, checked: clang-format (the repo's .clang-format, nothing rewritten) and
+# clang-tidy (the repo's .clang-tidy, any finding fails) on the project's own C++ files, the ones
+# git tracks. Generated files (moc, rcc) live in the build folder and are never among them, and
+# the project holds no third-party code.
+#
+#   scripts/lint.sh format            clang-format only (seconds)
+#   scripts/lint.sh tidy BUILD_DIR    clang-tidy only, with BUILD_DIR's compile_commands.json
+#   scripts/lint.sh all BUILD_DIR     both
+#
+# LINT_LAYERS narrows clang-tidy to the files below the given folders (space-separated, e.g.
+# "core integration"); LINT_JOBS sets how many clang-tidy processes run at once (default: nproc).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-all}
+build=${2:-build}
+
+# The window layer and its tests are being reworked on other branches; they join the check in one
+# formatting pass once that work has landed.
+skip='^(ui|gallery|tests/ui|tests/desktop)/'
+
+mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -Ev "$skip")
+
+status=0
+
+if [ "$mode" = format ] || [ "$mode" = all ]; then
+  echo "clang-format: ${#files[@]} files"
+  if ! clang-format-14 --dry-run -Werror "${files[@]}"; then
+    echo "clang-format: run 'clang-format-14 -i' on the files above" >&2
+    status=1
+  fi
+fi
+
+if [ "$mode" = tidy ] || [ "$mode" = all ]; then
+  if [ ! -f "$build/compile_commands.json" ]; then
+    echo "clang-tidy: no $build/compile_commands.json; configure the build first" >&2
+    exit 1
+  fi
+  # Only translation units the build compiles (a file left out of this configuration, such as the
+  # fuzzer without TW_FUZZ, has no compile command), below LINT_LAYERS when that is set.
+  top=$(pwd -P)
+  declare -A compiled=()
+  while IFS= read -r path; do
+    compiled["$path"]=1
+  done < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json")
+  units=()
+  for name in "${files[@]}"; do
+    [[ $name == *.cpp && -n ${compiled["$top/$name"]:-} ]] || continue
+    if [ -n "${LINT_LAYERS:-}" ]; then
+      inside=""
+      for layer in $LINT_LAYERS; do
+        [[ $name == "${layer%/}/"* ]] && inside=1
+      done
+      [ -n "$inside" ] || continue
+    fi
+    units+=("$name")
+  done
+  echo "clang-tidy: ${#units[@]} files"
+  if [ "${#units[@]}" -eq 0 ]; then
+    exit $status
+  fi
+  # --warnings-as-errors turns every finding into a failing exit status; xargs then exits non-zero.
+  if ! printf '%s\n' "${units[@]}" |
+      xargs -d '\n' -P "${LINT_JOBS:-$(nproc)}" -n 4 clang-tidy-14 -p "$build" --quiet --warnings-as-errors='*' \
+        2> >(grep -Ev 'warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' >&2); then
+    echo "clang-tidy: findings above" >&2
+    status=1
+  fi
+fi
+
+exit $status
