@@ -34,8 +34,9 @@ test: build
 # The non-Qt layers (core, integration, engine, ui-model and their tests) built with the address and
 # undefined-behaviour sanitizers (any report fails the test that caused it), and their tests run.
 # That is where the engine's and the readers' memory and integer handling lives. Left out through
-# TW_APP=OFF: the Qt application and windows, whose sanitized build costs more CPU time than the whole
-# non-Qt build and its tests together; the benchmark; the tests inside the real agents (they check
+# TW_APP=OFF: the Qt application and windows, which would triple the cost (measured: the whole tree
+# sanitized takes 42 minutes of processor time to build and 143 s to test, these layers 14 minutes
+# and 32 s); the benchmark; the tests inside the real agents (they check
 # the agents' side of the hooks, which the plain build's run covers, and would install them a second
 # time); the self-contained-engine check skips itself.
 sanitize: deps
@@ -45,8 +46,10 @@ sanitize: deps
 
 # The house style, checked (scripts/lint.sh): clang-format-14 in check mode against .clang-format,
 # and clang-tidy-14 with .clang-tidy over the build's compile_commands.json, on every C++ file git
-# tracks but the window layer's (ui/, gallery/, tests/ui, tests/desktop; reworked on other branches,
-# they join in one formatting pass). Any finding fails. `make test` runs both.
+# tracks but the window layer's (ui/, gallery/, app/scene/ and tests/ui, tests/scene, tests/desktop;
+# reworked on other branches, they join in one formatting pass). Any finding fails. `make test`
+# runs both: the format check takes seconds, clang-tidy about 15 minutes of processor time (two
+# minutes on eight cores).
 lint: configure
 	bash scripts/lint.sh all $(BUILD_DIR)
 

@@ -203,6 +203,7 @@ int main(int argc, char** argv)
         // A private X display and session bus of its own.
         std::vector<std::string> arguments = {TW_RUN_DESKTOP, TW_BUS_CONFIG, "/proc/self/exe"};
         std::vector<char*> pointers;
+        pointers.reserve(arguments.size() + static_cast<std::size_t>(argc)); // then argv[1...] and null
         for (std::string& argument : arguments) {
             pointers.push_back(argument.data());
         }

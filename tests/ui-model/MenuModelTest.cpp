@@ -50,6 +50,7 @@ std::string describe(const MenuRow& row)
 std::vector<std::string> describe(const std::vector<MenuRow>& rows)
 {
     std::vector<std::string> lines;
+    lines.reserve(rows.size());
     for (const MenuRow& row : rows) {
         lines.push_back(describe(row));
     }
