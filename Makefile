@@ -28,7 +28,7 @@ test: build
 	bash scripts/lint.sh format
 	$(MAKE) --no-print-directory fuzz
 	$(MAKE) --no-print-directory sanitize
-	bash scripts/lint.sh tidy $(BUILD_DIR)
+	LINT_JOBS=$(JOBS) bash scripts/lint.sh tidy $(BUILD_DIR)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # The non-Qt layers (core, integration, engine, ui-model and their tests) built with the address and
@@ -51,7 +51,7 @@ sanitize: deps
 # runs both: the format check takes seconds, clang-tidy about 15 minutes of processor time (two
 # minutes on eight cores).
 lint: configure
-	bash scripts/lint.sh all $(BUILD_DIR)
+	LINT_JOBS=$(JOBS) bash scripts/lint.sh all $(BUILD_DIR)
 
 # The JSON parser under libFuzzer with address and undefined-behaviour sanitizers, for FUZZ_TIME
 # seconds on a scratch copy of the committed seed corpus; any crash or report fails the target.
