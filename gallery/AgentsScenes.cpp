@@ -117,7 +117,7 @@ DashboardModel neverScanned()
 
 // A scene of the whole window on the Agents page. Snapshots are built when the scene is drawn,
 // after the gallery has set its time zone.
-void addPage(const std::string& state, std::function<DashboardModel()> make,
+void addPage(const std::string& state, const std::function<DashboardModel()>& make,
              std::vector<Size> sizes = gallery::windowSizes, bool open = false)
 {
     gallery::addScene({"agents-" + state, std::move(sizes), [make, open](Stage& stage, const Size&) {

@@ -16,12 +16,7 @@ cd "$(dirname "$0")/.."
 mode=${1:-all}
 build=${2:-build}
 
-# The window layer (the widgets, the gallery, the application's windows and tray) and its tests are
-# being reworked on other branches; they join the check in one formatting pass once that work has
-# landed.
-skip='^(ui|gallery|app/scene|tests/ui|tests/scene|tests/desktop)/'
-
-mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -Ev "$skip")
+mapfile -t files < <(git ls-files '*.cpp' '*.h')
 
 status=0
 

@@ -228,7 +228,7 @@ ToneLabel* ConnectStep::toneLabel(AgentID agent) const
 
 QString ConnectStep::errorText(const std::string& error)
 {
-    const QString text = QString::fromStdString(error);
+    QString text = QString::fromStdString(error);
     if (text.trimmed().isEmpty()) {
         return QStringLiteral("The last engine command failed without a message.");
     }

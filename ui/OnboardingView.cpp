@@ -256,6 +256,7 @@ void OnboardingView::next()
     if (state.needsConnection) {
         // Every picked agent goes, also one already connected; the step stays until the result.
         std::vector<std::string> keys;
+        keys.reserve(selected.size());
         for (AgentID agent : selected) {
             keys.emplace_back(uimodel::rawValue(agent));
         }

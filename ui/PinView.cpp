@@ -37,7 +37,8 @@ void boxBlur(std::vector<int>& alpha, int width, int height, int radius, bool ro
         const auto at = [&](int i) -> int& {
             const int x = rows ? i : line;
             const int y = rows ? line : i;
-            return alpha[static_cast<std::size_t>(y * width + x)];
+            return alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                         static_cast<std::size_t>(x)];
         };
         for (int i = 0; i < length; ++i) {
             source[static_cast<std::size_t>(i)] = at(i);
@@ -73,11 +74,12 @@ QImage shadowImage(const QString& name, QSize pixels, int blur)
     const int margin = blur * 2;
     const int width = pixels.width() + 2 * margin;
     const int height = pixels.height() + 2 * margin;
-    std::vector<int> alpha(static_cast<std::size_t>(width * height), 0);
+    std::vector<int> alpha(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     for (int y = 0; y < art.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(art.constScanLine(y));
         for (int x = 0; x < art.width(); ++x) {
-            alpha[static_cast<std::size_t>((y + margin) * width + x + margin)] = qAlpha(line[x]);
+            alpha[static_cast<std::size_t>(y + margin) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x + margin)] = qAlpha(line[x]);
         }
     }
     // Three box passes each way come close to a Gaussian.
@@ -90,8 +92,10 @@ QImage shadowImage(const QString& name, QSize pixels, int blur)
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const int a =
-                static_cast<int>(alpha[static_cast<std::size_t>(y * width + x)] * shadowOpacity + 0.5);
+            const int a = static_cast<int>(
+                std::lround(alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                  static_cast<std::size_t>(x)] *
+                            shadowOpacity));
             line[x] = qRgba(shadowColor.red() * a / 255, shadowColor.green() * a / 255,
                             shadowColor.blue() * a / 255, a);
         }

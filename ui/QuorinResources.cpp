@@ -37,7 +37,7 @@ QHash<QString, QImage>& images()
 QString artFile(const QString& name)
 {
     for (const QString& folder : artFolders()) {
-        const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".svg");
+        QString path = folder + QLatin1Char('/') + name + QStringLiteral(".svg");
         if (QFile::exists(path)) {
             return path;
         }

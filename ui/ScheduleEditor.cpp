@@ -45,7 +45,7 @@ QHBoxLayout* titled(TextLabel* title, QWidget* control)
 // (unreadable text is midnight), folded into one day.
 QTime timeOf(const std::string& text)
 {
-    constexpr std::int64_t day = 24 * 60;
+    constexpr std::int64_t day = std::int64_t{24} * 60;
     const std::int64_t minute = ((QuorinSchedule::minute(text) % day) + day) % day;
     return {static_cast<int>(minute / 60), static_cast<int>(minute % 60)};
 }

@@ -22,8 +22,6 @@
 
 namespace tarnwell::ui {
 
-using uimodel::StatusKind;
-
 namespace {
 
 constexpr int rowPadding = 22;

@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QPainter>
 #include <QVariantAnimation>
+#include <cmath>
 
 namespace tarnwell::ui {
 
@@ -81,7 +82,7 @@ void SwitchButton::paintEvent(QPaintEvent* /*event*/)
     // The track blends from the off colour to green as the knob travels.
     const QColor off = Brand::stepStroke();
     const QColor on = Brand::green();
-    const auto mix = [this](int a, int b) { return static_cast<int>(a + (b - a) * m_position + 0.5); };
+    const auto mix = [this](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * m_position)); };
     QColor fill(mix(off.red(), on.red()), mix(off.green(), on.green()), mix(off.blue(), on.blue()));
     if (isDown()) {
         fill = fill.darker(110);

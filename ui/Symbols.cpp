@@ -159,7 +159,7 @@ class SymbolEngine final : public QIconEngine
 {
 public:
     SymbolEngine(std::string_view name, std::optional<BrandColor> token, QColor color)
-        : m_name(name), m_token(token), m_color(std::move(color))
+        : m_name(name), m_token(token), m_color(color)
     {
     }
 

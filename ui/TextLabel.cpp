@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
-#include <limits>
 
 namespace tarnwell::ui {
 
@@ -128,7 +127,7 @@ int TextLabel::naturalWidth() const
                 layout.beginLayout();
                 QTextLine line = layout.createLine();
                 if (line.isValid()) {
-                    line.setLineWidth(std::numeric_limits<int>::max() / 2);
+                    line.setLineWidth(qreal(1 << 30)); // wider than any text: one natural line
                     widest = std::max(widest, line.naturalTextWidth());
                 }
                 layout.endLayout();

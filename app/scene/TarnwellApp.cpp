@@ -87,7 +87,7 @@ std::optional<int> TarnwellApp::start()
     }
     connect(m_guard.get(), &app::SingleInstance::showRequested, this, [this] { open({}); });
 
-    m_application.setQuitOnLastWindowClosed(false);
+    QApplication::setQuitOnLastWindowClosed(false);
     ui::QuorinResources::registerFonts();
     ui::installTheme(m_application);
 
@@ -180,7 +180,7 @@ void TarnwellApp::createWindowAndTray()
     m_window = std::make_unique<DashboardWindow>(context);
     m_prompter->setParent(m_window.get());
     m_fileChooser->setParent(m_window.get());
-    m_application.setWindowIcon(desktopIcon());
+    QApplication::setWindowIcon(desktopIcon());
 
     // Every time the window comes on screen: raise it and look at the agents once.
     connect(m_window.get(), &DashboardWindow::shown, this, [this] {

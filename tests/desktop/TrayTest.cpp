@@ -28,6 +28,7 @@ std::string describe(const MenuEntry& entry)
 std::vector<std::string> describe(const std::vector<MenuEntry>& entries)
 {
     std::vector<std::string> lines;
+    lines.reserve(entries.size());
     for (const MenuEntry& entry : entries) {
         lines.push_back(describe(entry));
     }

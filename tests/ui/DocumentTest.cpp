@@ -139,7 +139,7 @@ protected:
     {
         const auto bytes = exporter::render(doc, format);
         EXPECT_TRUE(bytes.has_value());
-        const QString path = folder.filePath(name);
+        QString path = folder.filePath(name);
         EXPECT_TRUE(bytes && exporter::write(path, *bytes));
         return path;
     }
@@ -237,7 +237,8 @@ TEST_F(DocumentFileTest, PDFIsOnePageOfRealTextThatLooksLikeThePNG)
                     ++total;
                 }
             }
-            return std::pair{sum / static_cast<double>(total), static_cast<double>(different) / total};
+            return std::pair{sum / static_cast<double>(total),
+                             static_cast<double>(different) / static_cast<double>(total)};
         };
         const auto [pageMean, pageShare] = compare(QRect(0, 0, 2400, 1680));
         EXPECT_LT(pageMean, 1.2);

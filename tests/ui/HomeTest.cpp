@@ -531,6 +531,7 @@ TEST_F(HomeTest, PinsShowEarnedFirstThenTheRestCutToFour)
 {
     const auto badges = [](std::initializer_list<int> earned) {
         std::vector<Badge> all;
+        all.reserve(8);
         for (int id = 0; id < 8; ++id) {
             all.push_back(
                 {id, "badge " + std::to_string(id), "", std::count(earned.begin(), earned.end(), id) > 0});
@@ -539,6 +540,7 @@ TEST_F(HomeTest, PinsShowEarnedFirstThenTheRestCutToFour)
     };
     const auto ids = [](const std::vector<Badge>& shown) {
         std::vector<int> result;
+        result.reserve(shown.size());
         for (const Badge& badge : shown) {
             result.push_back(badge.id);
         }

@@ -186,7 +186,7 @@ TEST_F(ShellTest, ToastShowsClearsAndKeepsItsWidgetForTheSameText)
     ASSERT_TRUE(window.toast()->isVisible());
     EXPECT_EQ(window.toast()->message(), QStringLiteral("Break reminder snoozed for 5 minutes."));
     EXPECT_EQ(window.toast()->geometry().bottom() + 1, window.height() - 22);
-    EXPECT_NEAR(window.toast()->geometry().center().x(), window.width() / 2, 1);
+    EXPECT_NEAR(window.toast()->geometry().center().x(), window.width() / 2.0, 1);
 
     stage.scheduler.advance(std::chrono::milliseconds(3000));
     stage.ui->show("Break reminder snoozed for 5 minutes.");
@@ -361,7 +361,7 @@ TEST_F(ShellTest, SheetRaisedWhileHiddenWaitsAndTakesReturnAndEscape)
     ASSERT_NE(window.sheetHost()->sheet(), nullptr);
     EXPECT_TRUE(window.sheetHost()->isVisible());
     const QRect panel = window.sheetHost()->panelRect();
-    EXPECT_NEAR(panel.center().x(), window.width() / 2, 1);
+    EXPECT_NEAR(panel.center().x(), window.width() / 2.0, 1);
 
     // The strike sheet's default button is its Okay; Return presses it.
     QTest::keyClick(&window, Qt::Key_Return);

@@ -186,6 +186,7 @@ TEST_F(ArtTest, MissingArtShowsTheRedHandAndTheMarkKeepsItsSquare)
 TEST(Symbols, EveryNameTheModelCanProduceHasAGlyph)
 {
     std::vector<std::string> names;
+    names.reserve(64);
     for (uimodel::DashboardSection section : uimodel::allDashboardSections) {
         names.emplace_back(uimodel::symbol(section));
     }

@@ -15,6 +15,7 @@
 #include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -121,7 +122,7 @@ inline bool near(const QColor& a, const QColor& b, int tolerance = 2)
 inline QColor blend(const QColor& over, const QColor& under, double opacity)
 {
     const auto mix = [opacity](int a, int b) {
-        return static_cast<int>(a * opacity + b * (1 - opacity) + 0.5);
+        return static_cast<int>(std::lround(a * opacity + b * (1 - opacity)));
     };
     return {mix(over.red(), under.red()), mix(over.green(), under.green()), mix(over.blue(), under.blue())};
 }
