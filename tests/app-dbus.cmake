@@ -4,7 +4,7 @@
 if(TW_APP)
   file(GLOB _dbus_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/app-dbus/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/app-dbus/*.h")
-  add_executable(app_dbus_tests ${_dbus_srcs})
+  add_executable(app_dbus_tests ${_dbus_srcs} ${CMAKE_CURRENT_SOURCE_DIR}/support/BusPresence.cpp)
   set_target_properties(app_dbus_tests PROPERTIES AUTOMOC ON
     CROSSCOMPILING_EMULATOR "env;TW_PRIVATE_BUS=1;dbus-run-session;--config-file=${CMAKE_CURRENT_SOURCE_DIR}/app-dbus/session.conf;--")
   target_link_libraries(app_dbus_tests PRIVATE tw_app Qt6::DBus Qt6::Test GTest::gtest tw_warnings)

@@ -18,9 +18,9 @@ using tarnwell::testing::NotificationServer;
 
 std::unique_ptr<BusPresence> serve(NotificationServer& server)
 {
-    auto presence = std::make_unique<BusPresence>(QStringLiteral("notification-server"),
-                                                  QString::fromLatin1(DBusNotifier::serviceName),
-                                                  QString::fromLatin1(DBusNotifier::objectPath), &server);
+    auto presence = std::make_unique<BusPresence>(
+        QStringLiteral("notification-server"), QString::fromLatin1(DBusNotifier::serviceName),
+        QString::fromLatin1(DBusNotifier::objectPath), &server, QDBusConnection::ExportAllSlots);
     EXPECT_TRUE(presence->registered());
     return presence;
 }

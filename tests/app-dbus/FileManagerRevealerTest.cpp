@@ -34,7 +34,7 @@ protected:
     {
         auto presence = std::make_unique<BusPresence>(
             QStringLiteral("file-manager"), QString::fromLatin1(FileManagerRevealer::serviceName),
-            QString::fromLatin1(FileManagerRevealer::objectPath), &manager);
+            QString::fromLatin1(FileManagerRevealer::objectPath), &manager, QDBusConnection::ExportAllSlots);
         EXPECT_TRUE(presence->registered());
         return presence;
     }

@@ -4,25 +4,6 @@
 
 namespace tarnwell::testing {
 
-BusPresence::BusPresence(const QString& connectionName, const QString& serviceName, const QString& objectPath,
-                         QObject* object)
-    : m_connectionName(connectionName), m_serviceName(serviceName)
-{
-    QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
-    m_registered = connection.isConnected() &&
-                   connection.registerObject(objectPath, object, QDBusConnection::ExportAllSlots) &&
-                   connection.registerService(serviceName);
-}
-
-BusPresence::~BusPresence()
-{
-    {
-        QDBusConnection connection(m_connectionName);
-        connection.unregisterService(m_serviceName);
-    }
-    QDBusConnection::disconnectFromBus(m_connectionName);
-}
-
 QString NotificationServer::GetServerInformation(QString& vendor, QString& version, QString& specVersion)
 {
     ++m_informationRequests;

@@ -3,6 +3,8 @@
 // manager, each on its own connection to the private session bus, so the adapter under test
 // talks to them over the bus exactly as it would to the real ones.
 
+#include "support/BusPresence.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -12,25 +14,6 @@
 #include <vector>
 
 namespace tarnwell::testing {
-
-// Owns a named connection to the session bus that registers one object and one service name,
-// and drops both (and the connection) when destroyed.
-class BusPresence
-{
-public:
-    BusPresence(const QString& connectionName, const QString& serviceName, const QString& objectPath,
-                QObject* object);
-    ~BusPresence();
-    BusPresence(const BusPresence&) = delete;
-    BusPresence& operator=(const BusPresence&) = delete;
-
-    [[nodiscard]] bool registered() const { return m_registered; }
-
-private:
-    QString m_connectionName;
-    QString m_serviceName;
-    bool m_registered = false;
-};
 
 class NotificationServer final : public QObject, protected QDBusContext
 {

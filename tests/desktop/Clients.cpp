@@ -5,6 +5,8 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <tuple>
+#include <vector>
 
 namespace tarnwell::testing {
 
@@ -68,6 +70,24 @@ void readEntry(const QDBusArgument& argument, MenuEntry& entry, std::vector<Menu
     }
 }
 
+// An array of icon pictures, a(iiay): width, height and ARGB32 bytes in network order each.
+std::vector<std::tuple<int, int, QByteArray>> readPixmaps(const QDBusArgument& argument)
+{
+    std::vector<std::tuple<int, int, QByteArray>> pixmaps;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        int width = 0;
+        int height = 0;
+        QByteArray bytes;
+        argument.beginStructure();
+        argument >> width >> height >> bytes;
+        argument.endStructure();
+        pixmaps.emplace_back(width, height, bytes);
+    }
+    argument.endArray();
+    return pixmaps;
+}
+
 } // namespace
 
 QDBusMessage callBus(const QString& service, const QString& path, const QString& interface,
@@ -112,16 +132,7 @@ std::optional<QString> TrayItemClient::tooltipTitle() const
     QString text;
     argument.beginStructure();
     argument >> iconName;
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        int width = 0;
-        int height = 0;
-        QByteArray bytes;
-        argument.beginStructure();
-        argument >> width >> height >> bytes;
-        argument.endStructure();
-    }
-    argument.endArray();
+    (void)readPixmaps(argument);
     argument >> title >> text;
     argument.endStructure();
     return title;
@@ -134,15 +145,7 @@ QImage TrayItemClient::icon() const
     if (!value) {
         return largest;
     }
-    const QDBusArgument argument = value->value<QDBusArgument>();
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        int width = 0;
-        int height = 0;
-        QByteArray bytes;
-        argument.beginStructure();
-        argument >> width >> height >> bytes;
-        argument.endStructure();
+    for (const auto& [width, height, bytes] : readPixmaps(value->value<QDBusArgument>())) {
         if (width > largest.width() && bytes.size() == qsizetype(width) * height * 4) {
             // ARGB32 in network byte order.
             QImage image(width, height, QImage::Format_ARGB32);
@@ -156,7 +159,6 @@ QImage TrayItemClient::icon() const
             largest = image;
         }
     }
-    argument.endArray();
     return largest;
 }
 

@@ -8,46 +8,6 @@
 
 namespace tarnwell::testing {
 
-namespace {
-
-constexpr QDBusConnection::RegisterOptions everything =
-    QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
-    QDBusConnection::ExportAllProperties | QDBusConnection::ExportAdaptors;
-
-} // namespace
-
-BusPresence::BusPresence(const QString& connectionName, const QString& serviceName, const QString& objectPath,
-                         QObject* object)
-    : m_connectionName(connectionName), m_serviceName(serviceName)
-{
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
-    m_registered = bus.isConnected() && bus.registerObject(objectPath, object, everything) &&
-                   bus.registerService(serviceName);
-}
-
-BusPresence::BusPresence(const QString& connectionName, const QString& serviceName, const QString& objectPath,
-                         QDBusVirtualObject* object)
-    : m_connectionName(connectionName), m_serviceName(serviceName)
-{
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
-    m_registered = bus.isConnected() && bus.registerVirtualObject(objectPath, object) &&
-                   bus.registerService(serviceName);
-}
-
-BusPresence::~BusPresence()
-{
-    {
-        QDBusConnection bus(m_connectionName);
-        bus.unregisterService(m_serviceName);
-    }
-    QDBusConnection::disconnectFromBus(m_connectionName);
-}
-
-QDBusConnection BusPresence::connection() const
-{
-    return QDBusConnection(m_connectionName);
-}
-
 void StatusNotifierWatcher::RegisterStatusNotifierItem(const QString& serviceOrPath)
 {
     // An item names either its bus name (its object then lives at /StatusNotifierItem) or its

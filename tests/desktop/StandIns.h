@@ -5,6 +5,8 @@
 // bus with its registry, which turn on the application's accessibility tree on the same bus so a
 // test can find and press its controls by name, as a screen reader does.
 
+#include "support/BusPresence.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -15,29 +17,6 @@
 #include <memory>
 
 namespace tarnwell::testing {
-
-// A named connection to the session bus that serves one object under one service name, and
-// drops both when destroyed.
-class BusPresence
-{
-public:
-    BusPresence(const QString& connectionName, const QString& serviceName, const QString& objectPath,
-                QObject* object);
-    // A raw handler instead of an object.
-    BusPresence(const QString& connectionName, const QString& serviceName, const QString& objectPath,
-                QDBusVirtualObject* object);
-    ~BusPresence();
-    BusPresence(const BusPresence&) = delete;
-    BusPresence& operator=(const BusPresence&) = delete;
-
-    [[nodiscard]] bool registered() const { return m_registered; }
-    [[nodiscard]] QDBusConnection connection() const;
-
-private:
-    QString m_connectionName;
-    QString m_serviceName;
-    bool m_registered = false;
-};
 
 class StatusNotifierWatcher final : public QObject, protected QDBusContext
 {
