@@ -59,6 +59,11 @@ void registerFonts()
     }
     // Set first, so a registration that fails is not tried again during the run.
     g_registered = true;
+    // Fontconfig lists the installed fonts when Qt's font database first fills; a file added
+    // before that loses to an installed font of the same family and style (Open Sans, or a
+    // Material Icons webfont that takes long to unpack), so the database fills first and the
+    // files compiled in here are the ones the views draw with.
+    (void)QFontDatabase::families();
     for (const char* name : fontNames) {
         const QString path = url(QString::fromLatin1(name), QStringLiteral("ttf"), QStringLiteral("Fonts"));
         if (!QFile::exists(path)) {

@@ -5,8 +5,12 @@
 #include "ui/Typeface.h"
 #include "ui/UiTest.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRawFont>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -146,6 +150,101 @@ TEST(QuorinResources, FontsRegisterOnceAndArtIsLookedUpUntilFound)
     const QImage image = QuorinResources::artImage(name, QSize(40, 40));
     EXPECT_EQ(image.pixelColor(20, 20), QColor(0, 0, 255));
     EXPECT_EQ(image.pixelColor(20, 2).alpha(), 0);
+}
+
+// The "head" table of a font file (empty when the file has none).
+QByteArray headTable(const QByteArray& font)
+{
+    const auto number = [&font](qsizetype at, int bytes) {
+        quint32 value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            value = (value << 8) | static_cast<quint8>(font.at(at + i));
+        }
+        return value;
+    };
+    if (font.size() < 12) {
+        return {};
+    }
+    const auto tables = static_cast<qsizetype>(number(4, 2));
+    for (qsizetype i = 0; i < tables && 12 + 16 * (i + 1) <= font.size(); ++i) {
+        const qsizetype record = 12 + 16 * i;
+        if (font.mid(record, 4) == "head") {
+            return font.mid(static_cast<qsizetype>(number(record + 8, 4)),
+                            static_cast<qsizetype>(number(record + 12, 4)));
+        }
+    }
+    return {};
+}
+
+// An installed font of the same family and style as a compiled-in one (a system Open Sans, a
+// Material Icons webfont) never takes its place. A run of this test in a child process has copies
+// of three compiled-in fonts installed through fontconfig, each a newer revision, and checks that
+// the views draw with the compiled-in files.
+TEST(QuorinResources, CompiledInFontsWinOverInstalledCopies)
+{
+    struct Row
+    {
+        const char* file;
+        QFont font;
+    };
+    const Row rows[] = {
+        {"Fonts/BarlowCondensed-700", Typeface::heading(21)},
+        {"Fonts/OpenSans-Regular", Typeface::body(13)},
+        {"Fonts/MaterialIcons-Regular", Typeface::symbol(16)},
+    };
+    const auto compiledIn = [](const char* file) {
+        const QString name = QString::fromLatin1(file);
+        QFile font(
+            QuorinResources::url(name.section(u'/', 1), QStringLiteral("ttf"), name.section(u'/', 0, 0)));
+        return font.open(QIODevice::ReadOnly) ? font.readAll() : QByteArray();
+    };
+    if (qEnvironmentVariableIsSet("TW_INSTALLED_FONT_COPIES")) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.file);
+            const QByteArray head = headTable(compiledIn(row.file));
+            ASSERT_FALSE(head.isEmpty());
+            EXPECT_EQ(QRawFont::fromFont(row.font).fontTable("head").toHex().toStdString(),
+                      head.toHex().toStdString());
+        }
+        return;
+    }
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QDir().mkpath(folder.filePath(QStringLiteral("fonts")));
+    for (const Row& row : rows) {
+        QByteArray copy = compiledIn(row.file);
+        const QByteArray head = headTable(copy);
+        ASSERT_GE(head.size(), 8) << row.file;
+        // fontRevision, the head table's second field: 99.0.
+        const qsizetype at = copy.indexOf(head) + 4;
+        copy.replace(at, 4, QByteArray::fromHex("00630000"));
+        QFile file(folder.filePath(QStringLiteral("fonts/") + QString::fromLatin1(row.file).section(u'/', 1) +
+                                   QStringLiteral(".ttf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(copy);
+    }
+    QFile config(folder.filePath(QStringLiteral("fonts.conf")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("<?xml version=\"1.0\"?><fontconfig>"
+                                "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>"
+                                "<dir>%1</dir><cachedir>%2</cachedir></fontconfig>")
+                     .arg(folder.filePath(QStringLiteral("fonts")), folder.filePath(QStringLiteral("cache")))
+                     .toUtf8());
+    config.close();
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FONTCONFIG_FILE"), config.fileName());
+    environment.insert(QStringLiteral("TW_INSTALLED_FONT_COPIES"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=QuorinResources.CompiledInFontsWinOverInstalledCopies")});
+    ASSERT_TRUE(child.waitForFinished(60'000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
 }
 
 TEST(QuorinResources, EveryPictureTheViewsNameIsBundled)
