@@ -129,21 +129,25 @@ int HomeCardsLayout::count() const
     return static_cast<int>(m_items.size());
 }
 
+int HomeCardsLayout::rowWidth() const
+{
+    if (m_preferredWidth < 0) {
+        m_preferredWidth = 2 * spacing;
+        for (QLayoutItem* item : m_items) {
+            m_preferredWidth += preferredWidth(item);
+        }
+    }
+    return m_preferredWidth;
+}
+
 bool HomeCardsLayout::fitsInRow(int width) const
 {
-    int needed = 2 * spacing;
-    for (QLayoutItem* item : m_items) {
-        needed += preferredWidth(item);
-    }
-    return needed <= width;
+    return rowWidth() <= width;
 }
 
 QSize HomeCardsLayout::sizeHint() const
 {
-    int width = 2 * spacing;
-    for (QLayoutItem* item : m_items) {
-        width += preferredWidth(item);
-    }
+    const int width = rowWidth();
     return {width, heightForWidth(width)};
 }
 
@@ -161,7 +165,18 @@ QSize HomeCardsLayout::minimumSize() const
 
 int HomeCardsLayout::heightForWidth(int width) const
 {
-    return arrange(QRect(0, 0, width, 0), false);
+    if (width != m_hfwWidth) {
+        m_hfwHeight = arrange(QRect(0, 0, width, 0), false);
+        m_hfwWidth = width;
+    }
+    return m_hfwHeight;
+}
+
+void HomeCardsLayout::invalidate()
+{
+    m_preferredWidth = -1;
+    m_hfwWidth = -1;
+    QLayout::invalidate();
 }
 
 void HomeCardsLayout::setGeometry(const QRect& rect)

@@ -33,12 +33,20 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override;
     [[nodiscard]] Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
     void setGeometry(const QRect& rect) override;
+    void invalidate() override;
 
 private:
+    // The three cards' preferred widths with the spacing: the narrowest row they fit in.
+    [[nodiscard]] int rowWidth() const;
     // Lays the cards out in `rect` (or only measures, when `apply` is false); returns the height.
     int arrange(const QRect& rect, bool apply) const;
 
     std::array<QLayoutItem*, 3> m_items{};
+    // Measurements kept until the cards change (invalidate): the page's layouts ask for them many
+    // times while they settle, and each asks every card and its text again.
+    mutable int m_preferredWidth = -1;
+    mutable int m_hfwWidth = -1;
+    mutable int m_hfwHeight = -1;
 };
 
 } // namespace tarnwell::ui

@@ -106,8 +106,7 @@ void TextLabel::setHeading(bool heading)
 void TextLabel::textChanged()
 {
     m_naturalWidth = -1;
-    m_cachedWidth = -1;
-    m_cachedLines.clear();
+    m_cachedLines.fill({});
     updateGeometry();
     update();
 }
@@ -145,8 +144,10 @@ int TextLabel::lineHeight() const
 
 std::vector<TextLabel::Line> TextLabel::lines(int width) const
 {
-    if (width == m_cachedWidth) {
-        return m_cachedLines;
+    for (const CachedLines& cached : m_cachedLines) {
+        if (cached.width == width) {
+            return cached.lines;
+        }
     }
     std::vector<Line> result;
     const QFontMetricsF metrics(font());
@@ -192,8 +193,8 @@ std::vector<TextLabel::Line> TextLabel::lines(int width) const
             result.push_back({QString(), 0});
         }
     }
-    m_cachedWidth = width;
-    m_cachedLines = result;
+    m_cachedLines[m_nextCached] = {width, result};
+    m_nextCached = (m_nextCached + 1) % m_cachedLines.size();
     return result;
 }
 

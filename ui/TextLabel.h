@@ -7,7 +7,9 @@
 #include "ui/Brand.h"
 
 #include <QWidget>
+#include <array>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -78,8 +80,15 @@ private:
     qreal m_lineSpacing = 0;
     bool m_heading = false;
     mutable int m_naturalWidth = -1;
-    mutable int m_cachedWidth = -1;
-    mutable std::vector<Line> m_cachedLines;
+    // The lines at the last few widths asked for: a layout asks at the natural width, at the
+    // width it offers and at its own, over and over while it settles.
+    struct CachedLines
+    {
+        int width = -1;
+        std::vector<Line> lines;
+    };
+    mutable std::array<CachedLines, 4> m_cachedLines;
+    mutable std::size_t m_nextCached = 0;
 };
 
 } // namespace tarnwell::ui

@@ -1,6 +1,7 @@
 #include "ui/AdaptiveBoxLayout.h"
 #include "ui/ArtImage.h"
 #include "ui/CardFrame.h"
+#include "ui/HomeCardsLayout.h"
 #include "ui/LinkButton.h"
 #include "ui/PageHeader.h"
 #include "ui/QuorinButton.h"
@@ -133,6 +134,50 @@ TEST_F(ComponentsTest, WrappedTextGrowsWithNarrowWidthsAndStopsAtItsLineLimit)
             EXPECT_EQ(shown.heightForWidth(shown.sizeHint().width()), shown.heightForWidth(2000));
         }
     }
+}
+
+// Wrapped text is measured again after every change that moves its lines, whatever widths it
+// was asked about before.
+TEST_F(ComponentsTest, WrappedTextIsMeasuredAgainAfterItsTextOrFontChanges)
+{
+    TextLabel label(QStringLiteral("Connect an agent"), Typeface::caption(12));
+    label.setWordWrap(true);
+    const int line = QFontMetrics(label.font()).height();
+    for (const int width : {2000, 120, 300, 60, 120, 2000}) {
+        SCOPED_TRACE(width);
+        EXPECT_LE(label.heightForWidth(width), width >= 120 ? line + 1 : 2 * line + 1);
+    }
+    label.setText(QStringLiteral("Connect an agent so new prompts and tool calls follow your schedule."));
+    EXPECT_GE(label.heightForWidth(120), 3 * line);
+    EXPECT_GT(label.heightForWidth(300), line + 1);
+    const int small = label.heightForWidth(300);
+    label.setFont(Typeface::caption(24));
+    EXPECT_GT(label.heightForWidth(300), small);
+    label.setMaximumLines(1);
+    EXPECT_LE(label.heightForWidth(120), QFontMetrics(label.font()).height() + 1);
+}
+
+// The Home cards' row is measured again when a card's content changes on screen.
+TEST_F(ComponentsTest, HomeCardsMeasureAgainWhenACardChanges)
+{
+    QWidget holder;
+    auto* first = new TextLabel(QStringLiteral("Your agreement"), Typeface::heading(21));
+    auto* second = new TextLabel(QStringLiteral("Quorin members"), Typeface::heading(21));
+    auto* third = new TextLabel(QStringLiteral("Pins"), Typeface::heading(21));
+    auto* layout = new HomeCardsLayout(first, second, third, &holder);
+    const int rowWidth = first->sizeHint().width() + second->sizeHint().width() + third->sizeHint().width() +
+                         2 * HomeCardsLayout::spacing;
+    showAt(&holder, rowWidth + 100, 200);
+    EXPECT_TRUE(layout->fitsInRow(rowWidth));
+    EXPECT_EQ(third->y(), first->y());
+    const int rowHeight = layout->heightForWidth(rowWidth + 100);
+
+    third->setText(QStringLiteral("Quorin pins, earned and still to earn"));
+    EXPECT_FALSE(layout->fitsInRow(rowWidth + 100));
+    EXPECT_GT(layout->heightForWidth(rowWidth + 100), rowHeight);
+    testing::settle();
+    EXPECT_GT(third->y(), first->y());
+    EXPECT_EQ(third->width(), rowWidth + 100);
 }
 
 TEST_F(ComponentsTest, AdaptiveBoxLaysOutInARowWhenItFitsElseInAColumn)
