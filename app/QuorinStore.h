@@ -126,6 +126,9 @@ public:
     // The application finished launching: offer the move, refresh the engine, raise the window.
     // Runs once; later calls do nothing.
     void didFinishLaunching();
+    // Keeps the launch handler off the event loop's first turn; the caller runs
+    // didFinishLaunching() when it sees fit (the application does once its window is drawn).
+    void deferLaunch();
 
 signals:
     // After every change of what the store shows (coalesced per event-loop turn).

@@ -305,6 +305,11 @@ void QuorinStore::noteUpdate()
     });
 }
 
+void QuorinStore::deferLaunch()
+{
+    m_launchTimer.stop();
+}
+
 void QuorinStore::didFinishLaunching()
 {
     if (m_launched) {

@@ -1,7 +1,6 @@
 #include "app/scene/DashboardWindow.h"
 
 #include "app/scene/QuorinMenu.h"
-#include "app/scene/StatusIcon.h"
 #include "ui/DashboardView.h"
 
 #include <QAction>
@@ -19,11 +18,12 @@ DashboardWindow::DashboardWindow(ui::PageContext context, QWidget* parent) : QMa
 {
     setObjectName(QStringLiteral("dashboardWindow"));
     setWindowTitle(QStringLiteral("Tarnwell"));
-    setWindowIcon(desktopIcon());
 
     m_view = new ui::DashboardView(std::move(context), this);
     m_view->setMinimumSize(minimumContentSize);
     setCentralWidget(m_view);
+    // The view fills the window and draws its background, so its first paint is the window's.
+    m_view->installEventFilter(this);
 
     QMenuBar* bar = menuBar();
     m_applicationMenu = bar->addMenu(QStringLiteral("&Tarnwell"));
@@ -67,6 +67,16 @@ void DashboardWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     emit shown();
+}
+
+bool DashboardWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        m_view->removeEventFilter(this);
+        emit firstPainted();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void DashboardWindow::closeEvent(QCloseEvent* event)

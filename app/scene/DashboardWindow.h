@@ -49,12 +49,15 @@ public:
 signals:
     // The window came on screen.
     void shown();
+    // The window's content was drawn for the first time (emitted once, while it is drawn).
+    void firstPainted();
     // Quit Tarnwell, or the window closed in window mode.
     void quitRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     ui::DashboardView* m_view = nullptr;
@@ -65,6 +68,7 @@ private:
     QAction* m_quitAction = nullptr;
     QuorinMenu* m_rows = nullptr;
     bool m_windowMode = false;
+    bool m_painted = false;
 };
 
 } // namespace tarnwell::scene

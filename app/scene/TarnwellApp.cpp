@@ -93,10 +93,37 @@ std::optional<int> TarnwellApp::start()
 
     createAdapters();
     createStore();
-    createWindowAndTray();
-    storeChanged();
+    // The launch handler, like the rest below, waits until the window has been drawn.
+    m_store->deferLaunch();
+    createWindow();
+    m_window->view()->setModel(m_store->model(), m_store->actions());
     m_window->show();
+
+    // What the first frame does not show waits until the window has been drawn: the tray (asking
+    // the desktop whether it has one blocks on the bus), the menus, the windows' icon, the first
+    // scan and the launch handler with its engine runs. A window that is never drawn (started
+    // minimised, say) holds none of it back for long.
+    connect(m_window.get(), &DashboardWindow::firstPainted, this, &TarnwellApp::finishStart,
+            Qt::QueuedConnection);
+    QTimer::singleShot(finishStartLimitMs, this, &TarnwellApp::finishStart);
     return std::nullopt;
+}
+
+void TarnwellApp::finishStart()
+{
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    // The windows' icon, decoded once for the dashboard and the dialogs.
+    const QIcon icon = desktopIcon();
+    m_window->setWindowIcon(icon);
+    QApplication::setWindowIcon(icon);
+    createTray();
+    storeChanged();
+    // The scan the window's first showing asks for, then the launch's engine refresh behind it.
+    m_store->runIntegration("doctor", {});
+    m_store->didFinishLaunching();
 }
 
 void TarnwellApp::createAdapters()
@@ -167,7 +194,7 @@ void TarnwellApp::createStore()
     connect(m_store.get(), &app::QuorinStore::changed, this, &TarnwellApp::storeChanged);
 }
 
-void TarnwellApp::createWindowAndTray()
+void TarnwellApp::createWindow()
 {
     ui::PageContext context;
     context.ui = &m_store->ui();
@@ -180,18 +207,23 @@ void TarnwellApp::createWindowAndTray()
     m_window = std::make_unique<DashboardWindow>(context);
     m_prompter->setParent(m_window.get());
     m_fileChooser->setParent(m_window.get());
-    QApplication::setWindowIcon(desktopIcon());
 
-    // Every time the window comes on screen: raise it and look at the agents once.
+    // Every time the window comes on screen: raise it and look at the agents once (the first
+    // time once it has been drawn).
     connect(m_window.get(), &DashboardWindow::shown, this, [this] {
         bringDashboardForward();
-        m_store->runIntegration("doctor", {});
+        if (m_started) {
+            m_store->runIntegration("doctor", {});
+        }
     });
     connect(m_window.get(), &DashboardWindow::quitRequested, this, &TarnwellApp::quit);
     // Menu commands run on the next turn of the event loop: a row chosen over D-Bus may open a
     // dialog, which must not run inside the bus call.
     connect(m_window->menuRows(), &QuorinMenu::chosen, this, &TarnwellApp::perform, Qt::QueuedConnection);
+}
 
+void TarnwellApp::createTray()
+{
     m_trayRows = new QuorinMenu(&m_trayMenu, nullptr, {}, this);
     connect(m_trayRows, &QuorinMenu::chosen, this, &TarnwellApp::perform, Qt::QueuedConnection);
     m_trayIcon = new QSystemTrayIcon();
@@ -223,6 +255,9 @@ uimodel::MenuState TarnwellApp::menuState() const
 void TarnwellApp::storeChanged()
 {
     m_window->view()->setModel(m_store->model(), m_store->actions());
+    if (!m_started) {
+        return; // the menus and the tray follow once the window has been drawn
+    }
     const uimodel::MenuState state = menuState();
     const std::vector<uimodel::MenuRow> rows = uimodel::menuRows(state);
     m_trayRows->setRows(rows);
@@ -243,7 +278,6 @@ void TarnwellApp::updateMode()
     if (m_windowModeKnown == windowMode) {
         return;
     }
-    const bool first = !m_windowModeKnown.has_value();
     m_windowModeKnown = windowMode;
     m_windowMode = windowMode;
     m_window->setWindowMode(windowMode);
@@ -251,8 +285,9 @@ void TarnwellApp::updateMode()
     m_trayIcon->show();
     if (windowMode) {
         qInfo("Tarnwell: no system tray; running in window mode");
-        // A window hidden in the tray that has gone would be out of reach.
-        if (!first && !m_window->isVisible()) {
+        // A window hidden in the tray that has gone (or closed before the tray was asked about)
+        // would be out of reach.
+        if (!m_window->isVisible()) {
             showDashboard();
         }
     }

@@ -71,9 +71,13 @@ public:
     explicit TarnwellApp(QApplication& application);
     ~TarnwellApp() override;
 
-    // Starts the application: the guard, the adapters, the store, the window and the tray. Returns
-    // the exit status when this process ends at once because another instance runs (it was asked
-    // to bring its window forward); nothing when the application runs.
+    // The longest the tray, the menus and the launch wait for the window's first frame.
+    static constexpr int finishStartLimitMs = 1'000;
+
+    // Starts the application: the guard, the adapters, the store and the window, and once the
+    // window has been drawn the tray and the launch (finishStart). Returns the exit status when
+    // this process ends at once because another instance runs (it was asked to bring its window
+    // forward); nothing when the application runs.
     std::optional<int> start();
 
     // app::Scene. Raises and activates every visible window.
@@ -90,6 +94,9 @@ public:
     [[nodiscard]] bool windowMode() const { return m_windowMode; }
     [[nodiscard]] app::QuorinStore& store() const { return *m_store; }
     [[nodiscard]] DashboardWindow& window() const { return *m_window; }
+    // Whether the start has finished (the tray and the menus exist).
+    [[nodiscard]] bool started() const { return m_started; }
+    // The tray icon and its menu rows; only once started.
     [[nodiscard]] QSystemTrayIcon& trayIcon() const { return *m_trayIcon; }
     [[nodiscard]] QMenu& trayMenu() { return m_trayMenu; }
     [[nodiscard]] QuorinMenu& trayRows() const { return *m_trayRows; }
@@ -101,7 +108,9 @@ public:
 private:
     void createAdapters();
     void createStore();
-    void createWindowAndTray();
+    void createWindow();
+    void createTray();
+    void finishStart();
     void storeChanged();
     void updateMode();
 
@@ -136,6 +145,7 @@ private:
     std::optional<core::QuorinStatus> m_iconStatus;
     std::optional<bool> m_windowModeKnown;
     bool m_windowMode = false;
+    bool m_started = false;
 };
 
 } // namespace tarnwell::scene

@@ -216,7 +216,7 @@ TEST_F(StoreStartup, PreferencesAndSetupAreReadBack)
     EXPECT_TRUE(store().model().setup.completed);
 }
 
-TEST_F(StoreStartup, StartsTheRefreshTimerAndTheLaunchHandler)
+TEST_F(StoreStartup, StartsTheRefreshTimerAndTheLaunchHandlerUnlessDeferred)
 {
     auto s = std::make_unique<QuorinStore>(platform);
     EXPECT_TRUE(Access::timersActive(*s));
@@ -227,6 +227,20 @@ TEST_F(StoreStartup, StartsTheRefreshTimerAndTheLaunchHandler)
     EXPECT_EQ(runner.calls[0].arguments, std::vector<std::string>{"refresh-engine"});
     s->didFinishLaunching();
     EXPECT_EQ(relocator.offers, 1);
+    runner.finish(0, FakeEngineRunner::exited(0, "{}"));
+    s.reset();
+
+    // Deferred, it waits for its caller: the event loop's turns run nothing, the call runs it.
+    runner.calls.clear();
+    s = std::make_unique<QuorinStore>(platform);
+    s->deferLaunch();
+    settle();
+    EXPECT_EQ(relocator.offers, 1);
+    EXPECT_TRUE(runner.calls.empty());
+    s->didFinishLaunching();
+    EXPECT_EQ(relocator.offers, 2);
+    ASSERT_EQ(runner.calls.size(), 1u);
+    EXPECT_EQ(runner.calls[0].arguments, std::vector<std::string>{"refresh-engine"});
     runner.finish(0, FakeEngineRunner::exited(0, "{}"));
     s.reset();
 }

@@ -1,5 +1,5 @@
-// The dashboard window: its menu bar with each key registered once, its sizes, and what closing
-// it does in tray mode and in window mode.
+// The dashboard window: its menu bar with each key registered once, its sizes, the report of its
+// first frame, and what closing it does in tray mode and in window mode.
 
 #include "app/scene/DashboardWindow.h"
 
@@ -8,8 +8,6 @@
 #include "ui/UiFixture.h"
 
 #include <QAction>
-#include <QIcon>
-#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -109,15 +107,24 @@ TEST_F(DashboardWindowTest, OpensAtTheDefaultSizeAndShrinksToTheMinimum)
     EXPECT_EQ(w.view()->size(), DashboardWindow::defaultContentSize);
     w.resize(100, 100);
     EXPECT_EQ(w.view()->size(), DashboardWindow::minimumContentSize);
-    // The desktop icon at each size the window system takes, none of them a blank.
-    const QIcon icon = w.windowIcon();
-    ASSERT_EQ(icon.availableSizes().size(), 5);
-    for (const QSize& size : icon.availableSizes()) {
-        SCOPED_TRACE(size.width());
-        const QImage picture = icon.pixmap(size).toImage();
-        ASSERT_EQ(picture.size(), size);
-        EXPECT_EQ(qAlpha(picture.pixel(size.width() / 2, size.height() / 2)), 255);
-    }
+}
+
+TEST_F(DashboardWindowTest, ReportsItsFirstFrameOnce)
+{
+    window = std::make_unique<DashboardWindow>(stage.context());
+    QSignalSpy painted(window.get(), &DashboardWindow::firstPainted);
+    window->view()->setModel(testing::baseModel(), stage.actions());
+    EXPECT_EQ(painted.size(), 0);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painted.size() == 1; }, 5'000));
+    // Later frames, also after the window comes back, are no first frame.
+    window->view()->repaint();
+    window->hide();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->view()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(painted.size(), 1);
 }
 
 TEST_F(DashboardWindowTest, ClosingHidesWithATrayAndQuitsWithout)

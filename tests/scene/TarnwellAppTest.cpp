@@ -1,7 +1,8 @@
 // The whole application in a scratch home, on the offscreen platform, with the engine's runs
-// faked: each time the window comes on screen one scan is asked for, menu rows do their work,
-// the tray's absence or presence decides what closing the window does, and the window comes back
-// when the tray goes away while it is hidden.
+// faked: the tray, the menus and the launch wait for the window's first frame (or a moment, when
+// it is never drawn), each time the window comes on screen one scan is asked for, menu rows do
+// their work, the tray's absence or presence decides what closing the window does, and the window
+// comes back when the tray goes away while it is hidden.
 
 #include "app/scene/TarnwellApp.h"
 
@@ -11,11 +12,16 @@
 #include "app/scene/DashboardWindow.h"
 #include "app/scene/QuorinMenu.h"
 #include "support/TestFiles.h"
+#include "ui/DashboardView.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -63,15 +69,27 @@ protected:
         ScratchFolderTest::TearDown();
     }
 
-    TarnwellApp& start()
+    // Starts the application; the event loop has not turned yet.
+    TarnwellApp& launch()
     {
         TarnwellApp::Options options;
         options.engineRunner = &runner;
-        options.trayAvailable = [this] { return tray; };
+        options.trayAvailable = [this] {
+            ++trayQueries;
+            return tray;
+        };
         options.runtimeFolder = runtime;
         app = std::make_unique<TarnwellApp>(*qApp, options);
         EXPECT_EQ(app->start(), std::nullopt);
+        return *app;
+    }
+
+    // Starts the application and lets it draw its window and finish starting.
+    TarnwellApp& start()
+    {
+        launch();
         settle();
+        EXPECT_TRUE(app->started());
         return *app;
     }
 
@@ -100,6 +118,7 @@ protected:
     tarnwell::testing::ScopedEnvironment environment;
     app::fakes::FakeEngineRunner runner;
     bool tray = true;
+    int trayQueries = 0;
     std::string home;
     std::string runtime;
     std::unique_ptr<TarnwellApp> app;
@@ -125,6 +144,61 @@ TEST_F(TarnwellAppTest, EachShowAsksForOneScan)
     a.window().hide();
     a.showDashboard();
     EXPECT_EQ(scans(), 3);
+}
+
+TEST_F(TarnwellAppTest, TheTrayTheMenusAndTheLaunchWaitForTheWindowsFirstFrame)
+{
+    TarnwellApp& a = launch();
+    // Only the window and its page before the first frame: no tray, nothing asked of the desktop,
+    // no engine run.
+    EXPECT_TRUE(a.window().isVisible());
+    EXPECT_FALSE(a.started());
+    EXPECT_EQ(trayQueries, 0);
+    EXPECT_TRUE(runner.calls.empty());
+    EXPECT_FALSE(a.window().menuRows()->action(MenuSlot::pause)->isVisible());
+    EXPECT_NE(a.window().view()->onboarding(), nullptr); // a first start
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.started(); }, 5'000));
+    EXPECT_TRUE(a.trayIcon().isVisible());
+    EXPECT_GE(trayQueries, 1);
+    // The first showing's scan, with the launch's engine refresh queued behind it.
+    ASSERT_EQ(runner.calls.size(), 1u);
+    EXPECT_EQ(scans(), 1);
+    finishRuns();
+    ASSERT_GE(runner.calls.size(), 2u);
+    EXPECT_EQ(runner.calls[1].arguments, std::vector<std::string>{"refresh-engine"});
+
+    // The windows' icon: the desktop icon at each size the window system takes, none a blank,
+    // on the dashboard and on the dialogs it opens.
+    for (const QIcon& icon : {a.window().windowIcon(), QApplication::windowIcon()}) {
+        ASSERT_EQ(icon.availableSizes().size(), 5);
+        for (const QSize& size : icon.availableSizes()) {
+            SCOPED_TRACE(size.width());
+            const QImage picture = icon.pixmap(size).toImage();
+            ASSERT_EQ(picture.size(), size);
+            EXPECT_EQ(qAlpha(picture.pixel(size.width() / 2, size.height() / 2)), 255);
+        }
+    }
+}
+
+TEST_F(TarnwellAppTest, AWindowNeverDrawnHoldsTheStartBackOnlyBriefly)
+{
+    // No tray, and the window closed before its first frame: it only hid, since the tray was not
+    // asked about yet. The start finishes all the same, and the window comes back, as it is the
+    // only way left to reach the application.
+    tray = false;
+    TarnwellApp& a = launch();
+    a.window().close();
+    settle();
+    EXPECT_FALSE(a.window().isVisible());
+    EXPECT_FALSE(a.started());
+    QElapsedTimer waited;
+    waited.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.started(); }, 5'000));
+    EXPECT_GE(waited.elapsed(), TarnwellApp::finishStartLimitMs / 2);
+    EXPECT_TRUE(a.windowMode());
+    EXPECT_TRUE(a.window().isVisible());
+    EXPECT_EQ(scans(), 1);
 }
 
 TEST_F(TarnwellAppTest, MenuRowsDoTheirWork)
