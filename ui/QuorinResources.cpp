@@ -1,10 +1,18 @@
 #include "ui/QuorinResources.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
 #include <QPainter>
+#include <QSaveFile>
 #include <QSvgRenderer>
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -43,6 +51,108 @@ QString artFile(const QString& name)
         }
     }
     return url(name, QStringLiteral("svg"), QStringLiteral("Art"));
+}
+
+QString& artCacheFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// A kept drawing: this header (the format's mark, the width and the height), then the pixels as
+// the drawing holds them, premultiplied ARGB, row after row.
+constexpr std::array<char, 8> cacheMark{'T', 'W', 'A', 'R', 'T', '1', '\0', '\0'};
+constexpr qint64 cacheHeaderSize = 16;
+
+bool isPlainName(const QString& name)
+{
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'-' || c == u'_';
+    });
+}
+
+// Where the drawing of `name` at `size` is kept: "<name>@<w>x<h>[+grey]@<digest>.argb" in the cache
+// folder, the digest taken over the picture's SVG, the application's version and Qt's, so that a
+// changed picture, or a newer way of drawing it, is never read from an old drawing. `others`
+// receives the pattern of every drawing of the picture at that size. Empty when no cache folder is
+// set, the name is no plain file name or the picture is missing.
+QString cachedArtPath(const QString& name, QSize size, bool grey, QString& others)
+{
+    const QString& folder = artCacheFolder();
+    if (folder.isEmpty() || !isPlainName(name)) {
+        return {};
+    }
+    QFile source(artFile(name));
+    if (!source.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(source.readAll());
+    digest.addData(QCoreApplication::applicationVersion().toUtf8());
+    digest.addData(QByteArrayView(qVersion()));
+    // "@" never appears in a plain name, so no other picture's drawings match the pattern.
+    const QString stem = name + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x') +
+                         QString::number(size.height()) + (grey ? QStringLiteral("+grey") : QString()) +
+                         QLatin1Char('@');
+    others = stem + QStringLiteral("*.argb");
+    return folder + QLatin1Char('/') + stem + QString::fromLatin1(digest.result().toHex().left(16)) +
+           QStringLiteral(".argb");
+}
+
+// The kept drawing, or a null image when there is none or the file is not one of `size`.
+QImage readCachedArt(const QString& path, QSize size)
+{
+    QFile file(path);
+    const qint64 pixels = static_cast<qint64>(size.width()) * size.height() * 4;
+    if (!file.open(QIODevice::ReadOnly) || file.size() != cacheHeaderSize + pixels) {
+        return {};
+    }
+    const QByteArray header = file.read(cacheHeaderSize);
+    std::array<quint32, 2> dimensions{};
+    if (header.size() != cacheHeaderSize ||
+        std::memcmp(header.constData(), cacheMark.data(), cacheMark.size()) != 0) {
+        return {};
+    }
+    std::memcpy(dimensions.data(), header.constData() + cacheMark.size(), sizeof(dimensions));
+    if (dimensions[0] != static_cast<quint32>(size.width()) ||
+        dimensions[1] != static_cast<quint32>(size.height())) {
+        return {};
+    }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() || image.bytesPerLine() != static_cast<qsizetype>(size.width()) * 4 ||
+        file.read(reinterpret_cast<char*>(image.bits()), pixels) != pixels) {
+        return {};
+    }
+    return image;
+}
+
+// Keeps the drawing, in place of older drawings of the picture at its size. A drawing that cannot
+// be kept is drawn again next time.
+void writeCachedArt(const QString& path, const QString& others, const QImage& image)
+{
+    const QFileInfo target(path);
+    QDir folder(target.absolutePath());
+    if (!folder.mkpath(QStringLiteral("."))) {
+        return;
+    }
+    for (const QString& old : folder.entryList({others}, QDir::Files)) {
+        if (old != target.fileName()) {
+            folder.remove(old);
+        }
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    const std::array<quint32, 2> dimensions{static_cast<quint32>(image.width()),
+                                            static_cast<quint32>(image.height())};
+    QByteArray header(cacheHeaderSize, '\0');
+    std::memcpy(header.data(), cacheMark.data(), cacheMark.size());
+    std::memcpy(header.data() + cacheMark.size(), dimensions.data(), sizeof(dimensions));
+    file.write(header);
+    file.write(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+    file.commit();
 }
 
 } // namespace
@@ -114,6 +224,14 @@ QImage artImage(const QString& name, QSize size, bool grey)
     if (const auto found = cache.constFind(key); found != cache.constEnd()) {
         return *found;
     }
+    QString others;
+    const QString kept = cachedArtPath(name, size, grey, others);
+    if (!kept.isEmpty()) {
+        if (QImage image = readCachedArt(kept, size); !image.isNull()) {
+            cache.insert(key, image);
+            return image;
+        }
+    }
     QSvgRenderer* renderer = art(name);
     if (renderer == nullptr) {
         return {};
@@ -144,12 +262,25 @@ QImage artImage(const QString& name, QSize size, bool grey)
         }
     }
     cache.insert(key, image);
+    if (!kept.isEmpty()) {
+        writeCachedArt(kept, others, image);
+    }
     return image;
 }
 
 void addArtFolder(const QString& folder)
 {
     artFolders().prepend(folder);
+}
+
+void setArtCacheFolder(const QString& folder)
+{
+    artCacheFolder() = folder;
+}
+
+void forgetDrawnArt()
+{
+    images().clear();
 }
 
 } // namespace tarnwell::ui::QuorinResources

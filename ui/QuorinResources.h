@@ -1,8 +1,9 @@
 #pragma once
 // The window layer's own files, compiled into the program as Qt resources under
 // ":/tarnwell/ui": the fonts ("Fonts/<name>.ttf", registered once per run) and the illustrations
-// ("Art/<name>.svg", loaded by name and kept). A missing font is skipped and a missing picture
-// gives no renderer, so nothing here can stop a view from drawing. Main thread only.
+// ("Art/<name>.svg", loaded by name and kept, and their drawings optionally kept on disk between
+// runs). A missing font is skipped and a missing picture gives no renderer, so nothing here can
+// stop a view from drawing. Main thread only.
 
 #include <QImage>
 #include <QSize>
@@ -37,5 +38,13 @@ void registerFonts();
 [[nodiscard]] QImage artImage(const QString& name, QSize size, bool grey = false);
 // A folder of "<name>.svg" files searched before the compiled-in art (tests and art previews).
 void addArtFolder(const QString& folder);
+// A folder where artImage keeps what it draws from now on, for later runs, and where it looks
+// before drawing; an empty name stops both. A kept drawing is read only for the same picture, size
+// and greyness, application version and Qt version, and replaces older drawings of the picture at
+// its size. The application keeps the pictures of its first frame.
+void setArtCacheFolder(const QString& folder);
+// Forgets the drawn pictures held in memory, so that artImage looks in the cache folder or draws
+// again (tests and art previews).
+void forgetDrawnArt();
 
 } // namespace tarnwell::ui::QuorinResources

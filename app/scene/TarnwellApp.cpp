@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -95,6 +96,11 @@ std::optional<int> TarnwellApp::start()
     createStore();
     // The launch handler, like the rest below, waits until the window has been drawn.
     m_store->deferLaunch();
+    // The pictures of the first frame are kept between runs: a later start reads them back
+    // rather than drawing them from their SVG.
+    ui::QuorinResources::setArtCacheFolder(
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+        QStringLiteral("/tarnwell-app/art"));
     createWindow();
     m_window->view()->setModel(m_store->model(), m_store->actions());
     m_window->show();
@@ -115,6 +121,7 @@ void TarnwellApp::finishStart()
         return;
     }
     m_started = true;
+    ui::QuorinResources::setArtCacheFolder({});
     // The windows' icon, decoded once for the dashboard and the dialogs.
     const QIcon icon = desktopIcon();
     m_window->setWindowIcon(icon);

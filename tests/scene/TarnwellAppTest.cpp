@@ -13,13 +13,16 @@
 #include "app/scene/QuorinMenu.h"
 #include "support/TestFiles.h"
 #include "ui/DashboardView.h"
+#include "ui/QuorinResources.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
@@ -167,6 +170,14 @@ TEST_F(TarnwellAppTest, TheTrayTheMenusAndTheLaunchWaitForTheWindowsFirstFrame)
     finishRuns();
     ASSERT_GE(runner.calls.size(), 2u);
     EXPECT_EQ(runner.calls[1].arguments, std::vector<std::string>{"refresh-engine"});
+
+    // The first frame's pictures are kept for the next start; later drawings are not.
+    const QDir kept(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                    QStringLiteral("/tarnwell-app/art"));
+    const qsizetype drawings = kept.entryList(QDir::Files).size();
+    EXPECT_GE(drawings, 1);
+    EXPECT_FALSE(ui::QuorinResources::artImage(QStringLiteral("app-mark"), QSize(77, 77)).isNull());
+    EXPECT_EQ(kept.entryList(QDir::Files).size(), drawings);
 
     // The windows' icon: the desktop icon at each size the window system takes, none a blank,
     // on the dashboard and on the dialogs it opens.

@@ -12,8 +12,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRawFont>
+#include <QScopeGuard>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <cstring>
 
 namespace tarnwell::ui {
 namespace {
@@ -150,6 +152,87 @@ TEST(QuorinResources, FontsRegisterOnceAndArtIsLookedUpUntilFound)
     const QImage image = QuorinResources::artImage(name, QSize(40, 40));
     EXPECT_EQ(image.pixelColor(20, 20), QColor(0, 0, 255));
     EXPECT_EQ(image.pixelColor(20, 2).alpha(), 0);
+}
+
+// Drawings kept on disk are read back in place of drawing the picture again, but only for the same
+// picture, size, greyness and versions; a damaged file is drawn again, and without a cache folder
+// nothing is kept.
+TEST(QuorinResources, DrawingsAreKeptOnDiskForTheSamePictureOnly)
+{
+    QTemporaryDir art;
+    QTemporaryDir cache;
+    ASSERT_TRUE(art.isValid() && cache.isValid());
+    const QString name = QStringLiteral("test-only-kept");
+    const QString unplain = QStringLiteral("test only kept");
+    for (const QString& file : {name, unplain}) {
+        QFile svg(art.filePath(file + QStringLiteral(".svg")));
+        ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
+                  "<rect width='20' height='10' fill='#0000ff'/></svg>");
+    }
+    QuorinResources::addArtFolder(art.path());
+    const QDir kept(cache.path());
+    const auto files = [&kept] { return kept.entryList(QDir::Files, QDir::Name); };
+    const QColor blue(0, 0, 255);
+    const QColor red(255, 0, 0);
+
+    EXPECT_EQ(QuorinResources::artImage(name, QSize(20, 10)).pixelColor(10, 5), blue);
+    EXPECT_TRUE(files().isEmpty());
+    QuorinResources::forgetDrawnArt();
+    QuorinResources::setArtCacheFolder(cache.path());
+    const auto cleanUp = qScopeGuard([] {
+        QuorinResources::setArtCacheFolder({});
+        QuorinResources::forgetDrawnArt();
+    });
+    EXPECT_EQ(QuorinResources::artImage(name, QSize(20, 10)).pixelColor(10, 5), blue);
+    EXPECT_EQ(QuorinResources::artImage(unplain, QSize(20, 10)).pixelColor(10, 5), blue);
+    ASSERT_EQ(files().size(), 1) << files().join(u' ').toStdString();
+    const QString drawn = kept.filePath(files().constFirst());
+    EXPECT_TRUE(files().constFirst().startsWith(name + QStringLiteral("@20x10@")));
+
+    // A later run reads the kept drawing: painted red on disk, it comes back red.
+    const auto paintKept = [&drawn](QRgb colour) {
+        QFile file(drawn);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        for (qsizetype at = 16; at + 4 <= bytes.size(); at += 4) {
+            std::memcpy(bytes.data() + at, &colour, 4);
+        }
+        file.seek(0);
+        file.write(bytes);
+    };
+    paintKept(qRgb(255, 0, 0));
+    QuorinResources::forgetDrawnArt();
+    EXPECT_EQ(QuorinResources::artImage(name, QSize(20, 10)).pixelColor(10, 5), red);
+
+    // Another size and the grey drawing are drawn and kept beside it.
+    EXPECT_FALSE(QuorinResources::artImage(name, QSize(40, 20)).isNull());
+    EXPECT_FALSE(QuorinResources::artImage(name, QSize(20, 10), true).isNull());
+    EXPECT_EQ(files().size(), 3);
+
+    // A damaged drawing is drawn again and kept anew.
+    {
+        QFile file(drawn);
+        ASSERT_TRUE(file.resize(100));
+    }
+    QuorinResources::forgetDrawnArt();
+    EXPECT_EQ(QuorinResources::artImage(name, QSize(20, 10)).pixelColor(10, 5), blue);
+    EXPECT_EQ(QFileInfo(drawn).size(), 16 + 20 * 10 * 4);
+
+    // Another version of the application draws the picture again and replaces the old drawing.
+    paintKept(qRgb(255, 0, 0));
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(version + QStringLiteral(".1"));
+    QuorinResources::forgetDrawnArt();
+    EXPECT_EQ(QuorinResources::artImage(name, QSize(20, 10)).pixelColor(10, 5), blue);
+    QCoreApplication::setApplicationVersion(version);
+    EXPECT_EQ(files().size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(drawn));
+
+    // Without the folder nothing more is kept.
+    QuorinResources::setArtCacheFolder({});
+    EXPECT_FALSE(QuorinResources::artImage(name, QSize(60, 30)).isNull());
+    EXPECT_EQ(files().size(), 3);
 }
 
 // The "head" table of a font file (empty when the file has none).
