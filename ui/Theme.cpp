@@ -7,11 +7,82 @@
 #include "ui/Typeface.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QPalette>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyleFactory>
 #include <QWidget>
 
 namespace tarnwell::ui {
+
+namespace {
+
+// A standard icon of the style, decoded when it is first drawn or measured.
+class DeferredIconEngine final : public QIconEngine
+{
+public:
+    DeferredIconEngine(QStyle* style, QStyle::StandardPixmap which) : m_style(style), m_which(which) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    // A standard icon always has a picture; answering so needs no decoding.
+    bool isNull() override { return false; }
+    [[nodiscard]] QString key() const override { return QStringLiteral("tarnwell-deferred"); }
+    [[nodiscard]] QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
+
+private:
+    const QIcon& icon()
+    {
+        if (!m_resolved) {
+            m_resolved = true;
+            if (const QStyle* style = m_style.data()) {
+                m_icon = style->standardIcon(m_which);
+            }
+        }
+        return m_icon;
+    }
+
+    QPointer<QStyle> m_style;
+    QStyle::StandardPixmap m_which;
+    bool m_resolved = false;
+    QIcon m_icon;
+};
+
+// Fusion, but the extension button's icon, which only an overflowing menu bar or toolbar shows, is
+// decoded when it first shows: every menu bar asks for it when it is made, and decoding it then
+// loads every image format plugin before the window's first frame.
+class ThemeStyle final : public QProxyStyle
+{
+public:
+    explicit ThemeStyle(QStyle* fusion) : QProxyStyle(fusion) {}
+
+    [[nodiscard]] QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                                     const QWidget* widget) const override
+    {
+        if (option == nullptr &&
+            (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)) {
+            return QIcon(new DeferredIconEngine(baseStyle(), which));
+        }
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
+
+} // namespace
 
 void applyPalette(QApplication& application)
 {
@@ -51,7 +122,7 @@ void installTheme(QApplication& application)
     QuorinResources::registerFonts();
     installAccessibility();
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        QApplication::setStyle(fusion);
+        QApplication::setStyle(new ThemeStyle(fusion));
     }
     QApplication::setFont(Typeface::body(13));
     applyPalette(application);

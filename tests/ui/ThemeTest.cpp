@@ -5,14 +5,18 @@
 #include "ui/Typeface.h"
 #include "ui/UiTest.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QProxyStyle>
 #include <QRawFont>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <cstring>
@@ -94,6 +98,30 @@ TEST(Appearance, PortalValuesNamesAndForcing)
     QObject::disconnect(connection);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(Brand::red(), QColor(0xAC, 0x35, 0x28));
+}
+
+// The theme's style is Fusion; the menu bar's extension icon, made with every menu bar, is decoded
+// only when drawn, and then shows Fusion's picture, as every other standard icon does.
+TEST(Theme, StandardIconsAreFusionsAndTheExtensionIconWaitsUntilDrawn)
+{
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_NE(fusion, nullptr);
+    QStyle* style = QApplication::style();
+    auto* proxy = qobject_cast<QProxyStyle*>(style);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->baseStyle()->name(), fusion->name());
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(QSize(16, 16)).toImage(); };
+    for (const QStyle::StandardPixmap which :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
+          QStyle::SP_DialogOkButton, QStyle::SP_ArrowDown}) {
+        SCOPED_TRACE(static_cast<int>(which));
+        const QIcon icon = style->standardIcon(which);
+        EXPECT_FALSE(icon.isNull());
+        const QImage expected = picture(fusion->standardIcon(which));
+        EXPECT_FALSE(expected.isNull());
+        EXPECT_EQ(picture(icon), expected);
+        EXPECT_EQ(icon.availableSizes(), fusion->standardIcon(which).availableSizes());
+    }
 }
 
 // The fonts are compiled in and answer to the names the styles use, in pixels.
