@@ -6,9 +6,38 @@
 #include "ui/Symbols.h"
 
 #include <QPainter>
+#include <QTransform>
+#include <algorithm>
 #include <cmath>
 
 namespace tarnwell::ui {
+
+namespace {
+
+// Qt hands the blending of an image of 96 rows or more to its GUI thread pool, whose threads it
+// starts on first use: the window's first frame waited milliseconds for them. A picture shown at
+// its own size on whole device pixels is drawn in bands of fewer rows, the same pixels blended on
+// this thread; false when it is scaled or placed between pixels, where bands could show seams.
+bool drawInBands(QPainter& painter, const QRectF& box, const QImage& image)
+{
+    constexpr int band = 64;
+    if (image.height() < band * 3 / 2 || box.size() != QSizeF(image.size()) ||
+        !qFuzzyCompare(image.devicePixelRatio(), 1.0)) {
+        return false;
+    }
+    const QTransform& transform = painter.deviceTransform();
+    const QPointF origin = transform.map(box.topLeft());
+    if (transform.type() > QTransform::TxTranslate || origin != origin.toPoint()) {
+        return false;
+    }
+    for (int top = 0; top < image.height(); top += band) {
+        const int rows = std::min(band, image.height() - top);
+        painter.drawImage(QPointF(box.left(), box.top() + top), image, QRect(0, top, image.width(), rows));
+    }
+    return true;
+}
+
+} // namespace
 
 ArtImage::ArtImage(const QString& name, QWidget* parent) : QWidget(parent), m_name(name)
 {
@@ -53,7 +82,9 @@ void ArtImage::paint(QPainter& painter, const QRectF& box, const QString& name, 
     painter.setOpacity(painter.opacity() * opacity);
     if (!image.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(box, image);
+        if (!drawInBands(painter, box, image)) {
+            painter.drawImage(box, image);
+        }
     } else {
         // The symbol fills the smaller side, like a picture scaled to fit.
         const qreal side = std::min(box.width(), box.height());

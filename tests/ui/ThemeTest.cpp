@@ -19,6 +19,7 @@
 #include <QStyleFactory>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstring>
 
 namespace tarnwell::ui {
@@ -371,6 +372,58 @@ TEST(QuorinResources, EveryPictureTheViewsNameIsBundled)
 class ArtTest : public UiTest
 {
 };
+
+// A tall picture is drawn the same, pixel for pixel, whether it is shown at its own size (drawn in
+// bands), placed between pixels or scaled, with and without fading.
+TEST_F(ArtTest, TallPicturesAreDrawnWhole)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString name = QStringLiteral("test-only-tall");
+    QFile svg(folder.filePath(name + QStringLiteral(".svg")));
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='300'>"
+              "<defs><linearGradient id='g' x2='0' y2='1'><stop offset='0' stop-color='#ff0000'/>"
+              "<stop offset='1' stop-color='#0000ff' stop-opacity='0.5'/></linearGradient></defs>"
+              "<rect width='100' height='300' fill='url(#g)'/><circle cx='50' cy='150' r='40' "
+              "fill='#00ff00'/></svg>");
+    svg.close();
+    QuorinResources::addArtFolder(folder.path());
+
+    struct Case
+    {
+        const char* what;
+        QRectF box;
+        qreal opacity;
+    };
+    const Case cases[] = {
+        {"own size", QRectF(10, 7, 100, 300), 1.0},
+        {"own size, faded", QRectF(3, 0, 100, 300), 0.45},
+        {"between pixels", QRectF(10.5, 7.25, 100, 300), 1.0},
+        {"scaled", QRectF(0, 0, 60, 200), 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage drawn(140, 320, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            ArtImage::paint(painter, c.box, name, false, c.opacity);
+        }
+        QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            painter.setOpacity(c.opacity);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QSize pixels(static_cast<int>(std::ceil(c.box.width())),
+                               static_cast<int>(std::ceil(c.box.height())));
+            painter.drawImage(c.box, QuorinResources::artImage(name, pixels));
+        }
+        EXPECT_EQ(drawn, expected);
+        EXPECT_NE(drawn.pixel(40, 150), qRgb(255, 255, 255));
+    }
+}
 
 TEST_F(ArtTest, MissingArtShowsTheRedHandAndTheMarkKeepsItsSquare)
 {
