@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace tarnwell::app {
 
@@ -46,6 +47,20 @@ bool allNumbers(const JSONObject& object)
 {
     return std::all_of(object.begin(), object.end(),
                        [](const JSONObject::Member& member) { return member.second.isNumber(); });
+}
+
+// Whether the file at path is this user's private regular file (not a link) holding exactly `text`.
+bool holdsPrivately(const std::string& path, const std::string& text)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::getuid() ||
+        (status.st_mode & 07777) != 0600 || static_cast<std::size_t>(status.st_size) != text.size()) {
+        return false;
+    }
+    const std::optional<std::string> bytes = core::FileUtil::readWholeFile(path);
+    return bytes && *bytes == text;
 }
 
 constexpr std::array<std::string_view, 5> daySummaryKeys{"minutes", "breaks", "violations", "longest",
@@ -148,7 +163,11 @@ void QuorinStore::prepareDataFolderAndSchedule()
             }
             m_state = decoded->dictionary();
         }
-        persist();
+        // A file that already holds the schedule in its normal form, privately, stays as it is:
+        // a start that changes nothing does not wait for the disk.
+        if (!decoded || !holdsPrivately(statePath, uimodel::sortedJSONText(JSONValue(m_state)) + "\n")) {
+            persist();
+        }
     } catch (const std::exception& failure) {
         // Nothing is written: the file stays as it is until the user saves a setting. A schedule
         // that was read fine is kept (paused), so that saving later does not replace the user's

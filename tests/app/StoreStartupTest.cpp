@@ -47,6 +47,7 @@ TEST_F(StoreStartup, StateFileOfEveryKind)
     enum class Expect
     {
         written,  // rewritten in normal form, no warning
+        current,  // already in normal form and private: read, not written again
         preserved // left untouched: defaults, paused, the warning and one log line
     };
     struct Case
@@ -61,9 +62,18 @@ TEST_F(StoreStartup, StateFileOfEveryKind)
     const auto text = [](const std::string& content) {
         return [content](const std::string& path) { writeText(path, content); };
     };
+    const std::string normal = uimodel::sortedJSONText(JSONValue(limit90)) + "\n";
+    const auto normalWith = [normal](fs::perms perms) {
+        return [normal, perms](const std::string& path) { writeText(path, normal, perms); };
+    };
     const Case cases[] = {
         {"missing", [](const std::string&) {}, Expect::written, core::QuorinSchedule{}.dictionary()},
         {"one key", text(R"({"dailyLimit": 90, "unknown": "kept out"})"), Expect::written, limit90},
+        {"normal form", normalWith(fs::perms::owner_read | fs::perms::owner_write), Expect::current, limit90},
+        {"normal form open to others",
+         normalWith(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                    fs::perms::others_read),
+         Expect::written, limit90},
         {"malformed JSON", text("{\"paused\": tru"), Expect::preserved, {}},
         {"invalid value", text(R"({"dailyLimit": 0})"), Expect::preserved, {}},
         {"wrong type", text(R"({"paused": "yes"})"), Expect::preserved, {}},
@@ -89,7 +99,13 @@ TEST_F(StoreStartup, StateFileOfEveryKind)
         const std::string beforeBytes = readText(statePath());
 
         QuorinStore& s = makeStore();
-        if (c.expect == Expect::written) {
+        if (c.expect == Expect::current) {
+            EXPECT_EQ(s.state(), c.state);
+            EXPECT_EQ(SavedFile::stamp(statePath()), before);
+            EXPECT_EQ(readText(statePath()), beforeBytes);
+            EXPECT_FALSE(Access::settingsWarning(s));
+            EXPECT_TRUE(systemLog.lines.empty());
+        } else if (c.expect == Expect::written) {
             EXPECT_EQ(s.state(), c.state);
             EXPECT_EQ(readText(statePath()), uimodel::sortedJSONText(JSONValue(c.state)) + "\n");
             EXPECT_EQ(modeOf(statePath()), 0600u);
