@@ -128,8 +128,11 @@ void TarnwellApp::finishStart()
     QApplication::setWindowIcon(icon);
     createTray();
     storeChanged();
-    // The scan the window's first showing asks for, then the launch's engine refresh behind it.
-    m_store->runIntegration("doctor", {});
+    // The scan the window's first showing asks for (unless it was closed since: scans run only
+    // while it shows), then the launch's engine refresh behind it.
+    if (m_window->isVisible()) {
+        m_store->runIntegration("doctor", {});
+    }
     m_store->didFinishLaunching();
 }
 

@@ -212,6 +212,20 @@ TEST_F(TarnwellAppTest, AWindowNeverDrawnHoldsTheStartBackOnlyBriefly)
     EXPECT_EQ(scans(), 1);
 }
 
+TEST_F(TarnwellAppTest, AWindowClosedIntoTheTrayBeforeItsFirstFrameIsNotScanned)
+{
+    TarnwellApp& a = launch();
+    a.window().close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.started(); }, 5'000));
+    EXPECT_FALSE(a.windowMode());
+    EXPECT_FALSE(a.window().isVisible());
+    EXPECT_TRUE(a.trayIcon().isVisible());
+    // No scan while hidden; the launch's engine refresh runs all the same.
+    EXPECT_EQ(scans(), 0);
+    ASSERT_EQ(runner.calls.size(), 1u);
+    EXPECT_EQ(runner.calls[0].arguments, std::vector<std::string>{"refresh-engine"});
+}
+
 TEST_F(TarnwellAppTest, MenuRowsDoTheirWork)
 {
     TarnwellApp& a = start();
