@@ -1,7 +1,11 @@
 #include "integration/AgentDiagnostics.h"
 
+#include "core/UTF8.h"
+
 #include <algorithm>
 #include <array>
+#include <span>
+#include <vector>
 
 namespace tarnwell::integration::AgentDiagnostics {
 
@@ -36,18 +40,164 @@ std::optional<std::string> claudeHooksDisabled(const JSONObject& managed, const 
 
 namespace {
 
-// The events Codex reads from hooks.json, spelled as in the file; it skips every other key.
+// The events Codex reads from hooks.json, as its schema lists them (the lists of entries in
+// ManagedHooksRequirements); it skips every other key, whatever it holds.
 constexpr std::array<std::string_view, 14> codexEvents{
     "PreModelRequest", "PostModelRequest", "PreToolUse",   "PermissionRequest", "PostToolUse",
     "PreCompact",      "PostCompact",      "SessionStart", "SessionEnd",        "UserPromptSubmit",
     "SubagentStart",   "SubagentStop",     "Stop",         "Interrupt"};
 
-// The handler types Codex knows; any other refuses the file (it skips the ones it cannot run yet).
-constexpr std::array<std::string_view, 4> codexHandlerTypes{"command", "mcp_tool", "prompt", "agent"};
-
 template <std::size_t N> bool contains(const std::array<std::string_view, N>& list, std::string_view name)
 {
     return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+// What Codex takes in a handler field, after the field's type in Codex's schema.
+enum class FieldType
+{
+    text,          // "string"
+    flag,          // "boolean"
+    seconds,       // "integer", format "uint64", minimum 0
+    count,         // "integer", format "uint", minimum 0
+    object,        // "object"
+    failurePolicy, // ConfiguredHookFailurePolicy: "continue" or "block"
+};
+
+enum class Presence
+{
+    required,
+    optional
+};
+
+enum class NullValue
+{
+    refused,
+    accepted
+};
+
+struct HandlerField
+{
+    std::string_view name;
+    // A second spelling Codex reads for the same field; empty when there is none.
+    std::string_view otherSpelling;
+    FieldType type;
+    Presence presence;
+    NullValue null;
+};
+
+struct HandlerKind
+{
+    std::string_view type;
+    // How the kind is named in a refusal.
+    std::string_view called;
+    std::span<const HandlerField> fields;
+};
+
+constexpr std::array<std::string_view, 2> failurePolicies{"continue", "block"};
+
+// The fields Codex reads from a handler of each kind, with their types, taken from the schema the
+// pinned Codex prints (`codex app-server generate-json-schema`: the variants of
+// ConfiguredHookHandler and the definitions they refer to). Where hooks.json differs from that
+// schema the real Codex decides, and tests/agents compares every field with it: the file names the
+// time limit "timeout" (the schema "timeoutSec"), takes "command_windows" as well as
+// "commandWindows", and may leave out "async" and "input", which then take their defaults. Codex
+// ignores keys a kind does not read, and every key of a prompt or agent hook, which it skips as not
+// supported yet.
+constexpr HandlerField timeoutField{
+    "timeout", {}, FieldType::seconds, Presence::optional, NullValue::accepted};
+constexpr HandlerField statusMessageField{
+    "statusMessage", {}, FieldType::text, Presence::optional, NullValue::accepted};
+constexpr HandlerField onFailureField{
+    "onFailure", {}, FieldType::failurePolicy, Presence::optional, NullValue::accepted};
+constexpr HandlerField additionalContextLimitField{
+    "additionalContextLimit", {}, FieldType::count, Presence::optional, NullValue::accepted};
+
+constexpr std::array<HandlerField, 7> commandFields{{
+    {"command", {}, FieldType::text, Presence::required, NullValue::refused},
+    {"commandWindows", "command_windows", FieldType::text, Presence::optional, NullValue::accepted},
+    {"async", {}, FieldType::flag, Presence::optional, NullValue::refused},
+    timeoutField,
+    statusMessageField,
+    onFailureField,
+    additionalContextLimitField,
+}};
+
+constexpr std::array<HandlerField, 7> mcpToolFields{{
+    {"server", {}, FieldType::text, Presence::required, NullValue::refused},
+    {"tool", {}, FieldType::text, Presence::required, NullValue::refused},
+    {"input", {}, FieldType::object, Presence::optional, NullValue::refused},
+    timeoutField,
+    statusMessageField,
+    onFailureField,
+    additionalContextLimitField,
+}};
+
+constexpr std::array<HandlerKind, 4> handlerKinds{{
+    {"command", "a command hook", commandFields},
+    {"mcp_tool", "an MCP tool hook", mcpToolFields},
+    {"prompt", "a prompt hook", {}},
+    {"agent", "an agent hook", {}},
+}};
+
+const HandlerKind* handlerKind(const JSONValue* type)
+{
+    const auto* name = type ? type->stringValue() : nullptr;
+    for (const auto& kind : handlerKinds) {
+        if (name && kind.type == *name) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+const HandlerField* handlerField(const HandlerKind& kind, std::string_view key)
+{
+    for (const auto& field : kind.fields) {
+        if (field.name == key || (!field.otherSpelling.empty() && field.otherSpelling == key)) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+bool holds(const JSONValue& value, const HandlerField& field)
+{
+    if (value.isNull()) {
+        return field.null == NullValue::accepted;
+    }
+    switch (field.type) {
+    case FieldType::text:
+        return value.isString();
+    case FieldType::flag:
+        return value.isBool();
+    case FieldType::seconds:
+    case FieldType::count:
+        return value.isInt() && *value.intValue() >= 0;
+    case FieldType::object:
+        return value.isObject();
+    case FieldType::failurePolicy:
+        return value.stringValue() && contains(failurePolicies, *value.stringValue());
+    }
+    return false;
+}
+
+std::string_view takes(FieldType type)
+{
+    switch (type) {
+    case FieldType::text:
+        return "text";
+    case FieldType::flag:
+        return "true or false";
+    case FieldType::seconds:
+        return "whole seconds";
+    case FieldType::count:
+        return "whole numbers";
+    case FieldType::object:
+        return "an object";
+    case FieldType::failurePolicy:
+        return "“continue” or “block”";
+    }
+    return "";
 }
 
 bool isTextOrNull(const JSONValue* value)
@@ -60,30 +210,61 @@ std::string quoted(std::string_view name)
     return "“" + std::string(name) + "”";
 }
 
+// A value as a refusal shows it: JSON, with lists, objects and long texts shortened so that another
+// tool's large value cannot swamp the message.
+std::string shown(const JSONValue& value)
+{
+    constexpr std::size_t longest = 40;
+    if (const auto* object = value.objectValue()) {
+        return object->empty() ? "{}" : "{…}";
+    }
+    if (const auto* array = value.arrayValue()) {
+        return array->empty() ? "[]" : "[…]";
+    }
+    const std::string text = core::JSON::format(value, core::NonASCII::keep);
+    const std::string_view start = core::UTF8::prefix(text, longest);
+    return start.size() == text.size() ? text : std::string(start) + "…";
+}
+
+// The first problem in the handler's key order, then a required field that is missing, as Codex
+// reports them.
 std::optional<std::string> handlerRefusal(const JSONValue& handler, const std::string& event)
 {
     const auto* object = handler.objectValue();
     if (!object) {
         return "a hook of " + event + " that is not an object";
     }
-    const auto* type = object->get("type");
-    if (!type || !type->stringValue() || !contains(codexHandlerTypes, *type->stringValue())) {
+    const HandlerKind* kind = handlerKind(object->get("type"));
+    if (!kind) {
         return "a hook of " + event + " whose “type” is not one Codex knows";
     }
-    const auto* timeout = object->get("timeout");
-    if (timeout && !timeout->isNull() && !(timeout->isInt() && *timeout->intValue() >= 0)) {
-        return "the “timeout” " + core::JSON::format(*timeout) + " of a hook of " + event +
-               " (Codex takes whole seconds only)";
+    std::vector<const HandlerField*> present;
+    for (const auto& [key, value] : *object) {
+        const HandlerField* field = handlerField(*kind, key);
+        if (!field) {
+            continue;
+        }
+        if (std::find(present.begin(), present.end(), field) != present.end()) {
+            return "a hook of " + event + " with both " + quoted(field->name) + " and " +
+                   quoted(field->otherSpelling) + " (Codex takes one of them)";
+        }
+        present.push_back(field);
+        if (!holds(value, *field)) {
+            return "the " + quoted(key) + " " + shown(value) + " of a hook of " + event + " (Codex takes " +
+                   std::string(takes(field->type)) + " only)";
+        }
     }
-    if (*type->stringValue() == "command") {
-        const auto* command = object->get("command");
-        if (!command || !command->isString()) {
-            return "a command hook of " + event + " without a command text";
+    for (const auto& field : kind->fields) {
+        if (field.presence == Presence::required &&
+            std::find(present.begin(), present.end(), &field) == present.end()) {
+            return std::string(kind->called) + " of " + event + " without " + quoted(field.name);
         }
     }
     return std::nullopt;
 }
 
+// An event is a list of entries (ConfiguredHookMatcherGroup in the schema): a "matcher" that is
+// text or null and a list of "hooks", which Codex lets an entry leave out.
 std::optional<std::string> eventRefusal(const JSONValue& value, const std::string& event)
 {
     const auto* entries = value.arrayValue();

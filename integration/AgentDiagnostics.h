@@ -17,9 +17,9 @@ namespace tarnwell::integration::AgentDiagnostics {
 // What makes Codex ignore every hook in a hooks.json object, named for the user ("the top-level key
 // “owner” (…)"), the first problem in the file's order; absent when Codex reads the file. Codex
 // parses the file strictly: only "hooks" and "description" at the top, and under each event it
-// knows a list of entries whose "hooks" are handlers of a known type with a text command (for
-// command handlers) and a whole-number "timeout". Events it does not know are skipped whatever
-// they hold.
+// knows a list of entries whose "hooks" are handlers of a known type, each field it reads of that
+// type holding a value of the field's type and the required fields present (the table follows
+// Codex's own schema of the handlers). Events it does not know are skipped whatever they hold.
 [[nodiscard]] std::optional<std::string> codexRefusal(const core::JSONObject& settings);
 
 // The largest number among the values, in the form it has (the first of equal values wins);

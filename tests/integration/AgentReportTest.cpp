@@ -265,7 +265,7 @@ TEST(AgentDiagnosticsRules, CodexRefusalNamesWhatCodexDropsTheFileFor)
         {R"({"hooks": {"Stop": [{"hooks": [{"command": "x"}]}]}})",
          "a hook of “Stop” whose “type” is not one Codex knows"},
         {R"({"hooks": {"Stop": [{"hooks": [{"type": "command"}]}]}})",
-         "a command hook of “Stop” without a command text"},
+         "a command hook of “Stop” without “command”"},
         {R"({"hooks": {"PreToolUse": [{"hooks": [{"type": "command", "command": "x", "timeout": 10.5}]}]}})",
          "the “timeout” 10.5 of a hook of “PreToolUse” (Codex takes whole seconds only)"},
         {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", "timeout": 10.0}]}]}})",
@@ -276,6 +276,54 @@ TEST(AgentDiagnosticsRules, CodexRefusalNamesWhatCodexDropsTheFileFor)
          "the “timeout” \"10\" of a hook of “Stop” (Codex takes whole seconds only)"},
         // The first problem in the file's order is named.
         {R"({"hooks": {"Stop": {}}, "owner": 1})", "“Stop”, which is not a list of entries"},
+
+        // Every field a handler kind reads holds a value of its type; keys the kind does not read,
+        // null where the field may be null, and the defaults of "async" and "input" pass.
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", "commandWindows": null, )"
+         R"("async": false, "timeout": null, "statusMessage": null, "onFailure": "block", )"
+         R"("additionalContextLimit": 0, "server": 5, "input": 5}]}]}})",
+         std::nullopt},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "mcp_tool", "server": "s", "tool": "t", "async": "x", )"
+         R"("commandWindows": 5, "onFailure": "continue"}, {"type": "prompt", "prompt": 5}]}]}})",
+         std::nullopt},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": 5}]}]}})",
+         "the “command” 5 of a hook of “Stop” (Codex takes text only)"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", "async": "yes"}]}]}})",
+         "the “async” \"yes\" of a hook of “Stop” (Codex takes true or false only)"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", "async": null}]}]}})",
+         "the “async” null of a hook of “Stop” (Codex takes true or false only)"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", "statusMessage": 5}]}]}})",
+         "the “statusMessage” 5 of a hook of “Stop” (Codex takes text only)"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", "command_windows": true}]}]}})",
+         "the “command_windows” true of a hook of “Stop” (Codex takes text only)"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", "commandWindows": "a", )"
+         R"("command_windows": "b"}]}]}})",
+         "a hook of “Stop” with both “commandWindows” and “command_windows” (Codex takes one of them)"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", "onFailure": "bogus"}]}]}})",
+         "the “onFailure” \"bogus\" of a hook of “Stop” (Codex takes “continue” or “block” only)"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "mcp_tool", "server": "s", "tool": "t", )"
+         R"("additionalContextLimit": -1}]}]}})",
+         "the “additionalContextLimit” -1 of a hook of “Stop” (Codex takes whole numbers only)"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "mcp_tool", "server": "s", "tool": "t", "input": null}]}]}})",
+         "the “input” null of a hook of “Stop” (Codex takes an object only)"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "mcp_tool"}]}]}})",
+         "an MCP tool hook of “Stop” without “server”"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "mcp_tool", "server": "s", "input": {}}]}]}})",
+         "an MCP tool hook of “Stop” without “tool”"},
+        // A wrong value anywhere in the handler comes before a missing field, as Codex reads it.
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "mcp_tool", "statusMessage": 5}]}]}})",
+         "the “statusMessage” 5 of a hook of “Stop” (Codex takes text only)"},
+        // Another tool's large value is shortened in the message.
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "mcp_tool", "server": "s", "tool": "t", )"
+         R"("statusMessage": ["a"]}]}]}})",
+         "the “statusMessage” […] of a hook of “Stop” (Codex takes text only)"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", "async": {"a": 1}, )"
+         R"("onFailure": "Prüfe die Änderungen gegen die Richtlinie, bitte warten"}]}]}})",
+         "the “async” {…} of a hook of “Stop” (Codex takes true or false only)"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", )"
+         R"("onFailure": "Prüfe die Änderungen gegen die Richtlinie, bitte warten"}]}]}})",
+         "the “onFailure” \"Prüfe die Änderungen gegen die Richtlin… of a hook of “Stop” (Codex takes "
+         "“continue” or “block” only)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
