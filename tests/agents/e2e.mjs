@@ -62,6 +62,10 @@ const CASES = [
   // The engine's rule for what makes Codex ignore hooks.json, against the real Codex's verdict
   // on the same files.
   {name: 'codex.refusal_rules_match', agent: 'codex', run: compareRefusalRules},
+  // The same comparison over shapes generated from the schema the pinned Codex prints itself: a
+  // value of every kind the schema does not allow for every field of every handler kind, entry and
+  // event, every required field left out, and the values it does allow.
+  {name: 'codex.schema_shapes_match', agent: 'codex', run: compareSchemaShapes},
 ];
 
 // The schedule as the application saves it ("state.json"): the defaults, then the case's changes.
@@ -479,7 +483,7 @@ const REFUSAL_RULES = [
   {name: 'handler type http', change: (s) => addEvent(s, 'Stop', [{hooks: [{type: 'http', url: 'u'}]}]),
    names: /“type” is not one Codex knows/},
   {name: 'handler without command', change: (s) => addEvent(s, 'Stop', [{hooks: [{type: 'command'}]}]),
-   names: /command hook of “Stop” without a command/},
+   names: /command hook of “Stop” without “command”/},
   {name: 'prompt handler', change: (s) => addEvent(s, 'Stop', [{hooks: [{type: 'prompt', prompt: 'p'}]}])},
   {name: 'handler other key', change: (s) => addEvent(s, 'Stop', [{hooks: [{type: 'command', command: 'x', note: 1}]}])},
   {name: 'timeout decimal', change: (s) => addForeign(s, '10.5'), names: /“timeout” 10\.5 of a hook of “PreToolUse”/},
@@ -530,6 +534,164 @@ async function compareRefusalRules(ctx) {
   check(mismatches.length === 0, `the engine and Codex disagree:\n${mismatches.join('\n')}`);
 }
 
+// The definitions of hooks.json's parts in the schema that the pinned Codex prints
+// (`codex app-server generate-json-schema`): ConfiguredHookHandler, one variant per handler kind;
+// ConfiguredHookMatcherGroup, an entry of an event; ManagedHooksRequirements, the events.
+async function codexSchema(ctx) {
+  const out = path.join(ctx.dirs.tmp, 'schema');
+  const result = await run('codex', ['app-server', 'generate-json-schema', '--out', out],
+                           {env: ctx.env, cwd: ctx.dirs.work});
+  check(result.status === 0, `codex app-server generate-json-schema exited with ${result.status}:\n${result.stderr}`);
+  const defs = readJSON(path.join(out, 'codex_app_server_protocol.v2.schemas.json'))?.definitions ?? {};
+  for (const name of ['ConfiguredHookHandler', 'ConfiguredHookMatcherGroup', 'ManagedHooksRequirements']) {
+    check(defs[name], `the schema Codex prints has no definition ${name}`);
+  }
+  return defs;
+}
+
+// Where hooks.json spells a field otherwise than the app-server's schema: the file names the time
+// limit "timeout" (the schema "timeoutSec") and also takes "command_windows" for "commandWindows".
+// Shapes are made under the schema's name too, so Codex starting to read it shows up here.
+const FILE_SPELLINGS = {timeoutSec: ['timeout'], commandWindows: ['commandWindows', 'command_windows']};
+const spellings = (name) => [...new Set([name, ...(FILE_SPELLINGS[name] ?? [])])];
+
+// What a property of the schema allows: its JSON kinds, enumeration, least value and items.
+function allowedBy(schema, defs) {
+  const allowed = {kinds: new Set(), enumeration: null, minimum: undefined, items: null};
+  const visit = (s) => {
+    if (s.$ref) return visit(defs[s.$ref.replace('#/definitions/', '')]);
+    for (const alternative of [...(s.anyOf ?? []), ...(s.oneOf ?? [])]) visit(alternative);
+    for (const kind of [s.type ?? []].flat()) allowed.kinds.add(kind);
+    if (s.enum) allowed.enumeration = [...(allowed.enumeration ?? []), ...s.enum];
+    if (s.minimum !== undefined) allowed.minimum = s.minimum;
+    if (s.items) allowed.items = s.items;
+  };
+  visit(schema);
+  return allowed;
+}
+
+const SAMPLES = {string: 'x', integer: 5, boolean: true, object: {}, array: [], null: null};
+
+function validValues(allowed) {
+  return [...allowed.kinds].map((kind) => {
+    check(kind in SAMPLES, `the schema allows a JSON kind this test has no sample of: ${kind}`);
+    return kind === 'string' && allowed.enumeration ? allowed.enumeration[0] : SAMPLES[kind];
+  });
+}
+
+// A value of every JSON kind the schema does not allow, a fraction and a negative number where it
+// wants a whole number at least 0, a word outside an enumeration, and a list with an item of the
+// wrong kind.
+function wrongValues(allowed, defs) {
+  const wrong = Object.entries(SAMPLES)
+                  .filter(([kind]) => !allowed.kinds.has(kind) && !(kind === 'integer' && allowed.kinds.has('number')))
+                  .map(([, value]) => value);
+  if (allowed.kinds.has('integer')) {
+    wrong.push(1.5);
+    if (allowed.minimum >= 0) wrong.push(-1);
+  }
+  if (allowed.enumeration) wrong.push('not-a-variant');
+  if (allowed.kinds.has('array') && allowed.items) wrong.push([wrongValues(allowedBy(allowed.items, defs), defs)[0]]);
+  return wrong;
+}
+
+// The shapes of one object of the schema: the values it allows and those it does not for every
+// property (under each of its file spellings), the object without each required property, with a
+// key the schema does not name, and with a property under two spellings. `place` puts the object
+// into the connected hooks.json; `mention` is what the engine's reason must name on a refusal.
+function objectShapes(label, schema, base, defs, place, mention) {
+  const shapes = [{name: `${label}: as the schema requires it`, settings: place(base)}];
+  const variant = (name, value) => {
+    const object = structuredClone(base);
+    for (const spelling of spellings(name)) delete object[spelling];
+    return Object.assign(object, value);
+  };
+  for (const [name, property] of Object.entries(schema.properties ?? {})) {
+    const allowed = allowedBy(property, defs);
+    for (const spelling of spellings(name)) {
+      for (const value of [...validValues(allowed), ...wrongValues(allowed, defs)]) {
+        shapes.push({name: `${label}: ${spelling} = ${JSON.stringify(value)}`,
+                     settings: place(variant(name, {[spelling]: value})), mention: mention(spelling, value)});
+      }
+    }
+    if (spellings(name).length > 1) {
+      const both = Object.fromEntries(spellings(name).map((spelling) => [spelling, validValues(allowed)[0]]));
+      shapes.push({name: `${label}: ${Object.keys(both).join(' and ')}`, settings: place(variant(name, both)),
+                   mention: `“${spellings(name).at(-1)}”`});
+    }
+    if ((schema.required ?? []).includes(name)) {
+      shapes.push({name: `${label}: without ${name}`, settings: place(variant(name, {})), mention: name});
+    }
+  }
+  shapes.push({name: `${label}: with a key the schema does not name`,
+               settings: place({...base, 'x-unnamed-key': {}})});
+  return shapes;
+}
+
+function schemaShapes(defs, connected) {
+  const withHooks = (change) => {
+    const settings = structuredClone(connected);
+    change(settings.hooks);
+    return settings;
+  };
+  // Handlers and entries go into an event of their own, so that our entries stay as they are.
+  const inEntry = (group) => withHooks((hooks) => (hooks.Stop = [group]));
+  const quoted = (name) => `“${name}”`;
+  const shapes = [];
+  for (const handler of defs.ConfiguredHookHandler.oneOf) {
+    const kind = handler.properties.type.enum[0];
+    const base = {type: kind};
+    for (const name of handler.required ?? []) {
+      base[name] ??= validValues(allowedBy(handler.properties[name], defs))[0];
+    }
+    shapes.push(...objectShapes(`${kind} hook`, handler, base, defs, (h) => inEntry({hooks: [h]}), quoted));
+  }
+  const group = defs.ConfiguredHookMatcherGroup;
+  // A wrong item in an entry's "hooks" is a hook that is not an object.
+  shapes.push(...objectShapes('entry', group, {hooks: []}, defs, inEntry,
+                              (name, value) => (Array.isArray(value) ? quoted('Stop') : quoted(name))));
+  const events = defs.ManagedHooksRequirements;
+  shapes.push(...objectShapes('events', events, connected.hooks, defs, (hooks) => ({...connected, hooks}), quoted));
+  return shapes;
+}
+
+// Codex's verdict on each generated hooks.json (does it read our hooks?) must equal the doctor's
+// (no refusal, no error; installed exactly when Codex reads both of ours), and a refusal must name
+// what it refuses.
+async function compareSchemaShapes(ctx) {
+  const defs = await codexSchema(ctx);
+  const connected = readJSON(ctx.files.codex);
+  const shapes = schemaShapes(defs, connected);
+  const doctorEnv = {...ctx.env, PATH: '/usr/bin:/bin'};
+  const server = await codexAppServer(ctx.env, ctx.dirs.work);
+  const mismatches = [];
+  let refused = 0;
+  try {
+    for (const shape of shapes) {
+      fs.writeFileSync(ctx.files.codex, JSON.stringify(shape.settings, null, 2) + '\n');
+      const [{hooks, warnings}, {agents: {codex: report}}] =
+        await Promise.all([server.hooks(), doctor({...ctx, env: doctorEnv})]);
+      const ours = hooks.filter(isOwnCodexHook).length;
+      const reason = report.hooksDisabledReason ?? report.error;
+      const weSayRead = !('error' in report) && report.hooksEnabled !== false;
+      const line = `${shape.name}: codex reads ${ours} of our hooks ${JSON.stringify(warnings)}, the doctor says ` +
+                   `${weSayRead ? 'read' : `not read: ${reason}`}, installed ${report.installed}`;
+      ctx.report.push(line);
+      if (ours === 0) refused++;
+      if ((ours > 0) !== weSayRead || report.installed !== (ours === 2)) {
+        mismatches.push(line);
+      } else if (ours === 0 && report.hooksDisabledReason && !report.hooksDisabledReason.includes(shape.mention)) {
+        mismatches.push(`${shape.name}: the reason does not name ${shape.mention}: ${report.hooksDisabledReason}`);
+      }
+    }
+  } finally {
+    await server.close();
+  }
+  check(mismatches.length === 0,
+        `the engine and Codex disagree on ${mismatches.length} of ${shapes.length} shapes:\n${mismatches.join('\n')}`);
+  return `${shapes.length} shapes from Codex's schema, ${refused} refused by Codex, all agreeing`;
+}
+
 async function runCase(c, opts) {
   const agent = AGENTS[c.agent];
   const dirs = makeDirs(opts.scratch, c.name);
@@ -561,9 +723,9 @@ async function runCase(c, opts) {
     }
     checkHookFiles(dirs);
     if (c.run) {
-      await c.run(ctx);
+      const note = await c.run(ctx);
       fs.rmSync(dirs.root, {recursive: true, force: true});
-      return {ok: true, timing: `${((Date.now() - connectStart) / 1000).toFixed(1)} s`};
+      return {ok: true, timing: `${((Date.now() - connectStart) / 1000).toFixed(1)} s${note ? `; ${note}` : ''}`};
     }
     writeSchedule(dirs.data, c.schedule);
 
