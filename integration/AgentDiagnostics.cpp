@@ -160,6 +160,21 @@ const HandlerField* handlerField(const HandlerKind& kind, std::string_view key)
     return nullptr;
 }
 
+// A policy is one of its words, or, as Codex's reader also takes an enumeration, an object whose one
+// key is that word with null beside it ({"block": null}).
+bool isFailurePolicy(const JSONValue& value)
+{
+    if (const auto* word = value.stringValue()) {
+        return contains(failurePolicies, *word);
+    }
+    const auto* object = value.objectValue();
+    if (!object || object->size() != 1) {
+        return false;
+    }
+    const auto& [key, inner] = *object->begin();
+    return contains(failurePolicies, key) && inner.isNull();
+}
+
 bool holds(const JSONValue& value, const HandlerField& field)
 {
     if (value.isNull()) {
@@ -176,7 +191,7 @@ bool holds(const JSONValue& value, const HandlerField& field)
     case FieldType::object:
         return value.isObject();
     case FieldType::failurePolicy:
-        return value.stringValue() && contains(failurePolicies, *value.stringValue());
+        return isFailurePolicy(value);
     }
     return false;
 }

@@ -590,7 +590,12 @@ function wrongValues(allowed, defs) {
     wrong.push(1.5);
     if (allowed.minimum >= 0) wrong.push(-1);
   }
-  if (allowed.enumeration) wrong.push('not-a-variant');
+  if (allowed.enumeration) {
+    // Codex's reader also takes a word of an enumeration as an object of that one key with null
+    // beside it; anything else in that object, or a second key, is refused.
+    wrong.push('not-a-variant', {[allowed.enumeration[0]]: null}, {[allowed.enumeration[0]]: 1},
+               Object.fromEntries(allowed.enumeration.map((word) => [word, null])));
+  }
   if (allowed.kinds.has('array') && allowed.items) wrong.push([wrongValues(allowedBy(allowed.items, defs), defs)[0]]);
   return wrong;
 }

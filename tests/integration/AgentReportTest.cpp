@@ -301,6 +301,14 @@ TEST(AgentDiagnosticsRules, CodexRefusalNamesWhatCodexDropsTheFileFor)
          "a hook of “Stop” with both “commandWindows” and “command_windows” (Codex takes one of them)"},
         {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", "onFailure": "bogus"}]}]}})",
          "the “onFailure” \"bogus\" of a hook of “Stop” (Codex takes “continue” or “block” only)"},
+        // Codex also reads a policy written as an object of one key with null beside it.
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", "onFailure": {"block": null}}]}]}})",
+         std::nullopt},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", "onFailure": {"block": 1}}]}]}})",
+         "the “onFailure” {…} of a hook of “Stop” (Codex takes “continue” or “block” only)"},
+        {R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x", )"
+         R"("onFailure": {"block": null, "continue": null}}]}]}})",
+         "the “onFailure” {…} of a hook of “Stop” (Codex takes “continue” or “block” only)"},
         {R"({"hooks": {"Stop": [{"hooks": [{"type": "mcp_tool", "server": "s", "tool": "t", )"
          R"("additionalContextLimit": -1}]}]}})",
          "the “additionalContextLimit” -1 of a hook of “Stop” (Codex takes whole numbers only)"},
