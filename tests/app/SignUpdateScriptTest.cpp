@@ -64,7 +64,8 @@ TEST_F(SignUpdateScriptTest, SignsAFeedAndAnArchiveTheUpdaterVerifies)
               std::nullopt);
 
     EXPECT_NE(
-        run({"sign", "release.pem", "Tarnwell 1.3.0.tar.gz", "1.3-beta", "T.tar.gz", "other.json"}).status, 0);
+        run({"sign", "release.pem", "Tarnwell 1.3.0.tar.gz", "1.3-beta", "T.tar.gz", "other.json"}).status,
+        0);
     EXPECT_NE(
         run({"sign", "release.pem", "Tarnwell 1.3.0.tar.gz", "1.3.0", "T\".tar.gz", "other.json"}).status, 0);
     EXPECT_NE(run({"keygen", "release.pem"}).status, 0); // never overwrites a key
@@ -77,7 +78,8 @@ TEST_F(SignUpdateScriptTest, AFailingStepFailsWithItsReasonAndWritesNoFeed)
         GTEST_SKIP() << "no openssl command";
     }
     testing::writeText(scratch() / "T.tar.gz", std::string(1000, 'x'));
-    testing::writeText(scratch() / "not-a-key.pem", "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
+    testing::writeText(scratch() / "not-a-key.pem",
+                       "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
     // A feed published earlier stays as it was.
     testing::writeText(scratch() / "feed.json", "earlier feed\n");
     testing::writeText(scratch() / "feed.json.sig", "earlier signature\n");
@@ -88,10 +90,12 @@ TEST_F(SignUpdateScriptTest, AFailingStepFailsWithItsReasonAndWritesNoFeed)
         std::string reason; // a part of what standard error says
     };
     const Case cases[] = {
-        {"sign with a missing key", {"sign", "missing.pem", "T.tar.gz", "1.3.0", "T.tar.gz", "feed.json"},
+        {"sign with a missing key",
+         {"sign", "missing.pem", "T.tar.gz", "1.3.0", "T.tar.gz", "feed.json"},
          "missing.pem"},
         {"sign with a file that is not a key",
-         {"sign", "not-a-key.pem", "T.tar.gz", "1.3.0", "T.tar.gz", "feed.json"}, "not-a-key.pem"},
+         {"sign", "not-a-key.pem", "T.tar.gz", "1.3.0", "T.tar.gz", "feed.json"},
+         "not-a-key.pem"},
         {"public of a missing key", {"public", "missing.pem"}, "missing.pem"},
         {"public of a file that is not a key", {"public", "not-a-key.pem"}, "not-a-key.pem"},
     };
