@@ -266,6 +266,10 @@ void FeedUpdateBackend::transfer(const QUrl& url, qint64 limit, std::string_view
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(transferTimeoutMs);
+    // The bytes as they are on the server: its length, checksum and signatures are of those.
+    // Asking for them by name also keeps Qt from inflating a body labelled with an encoding (a
+    // .tar.gz often comes as "Content-Encoding: gzip"); it inflates only what it asked for.
+    request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = m_network->get(request);
     m_replies.append(QPointer<QNetworkReply>(reply));
 

@@ -39,6 +39,7 @@ struct Plan
     std::optional<std::string> sha256;
     bool archiveSignedByOther = false;
     int archiveStatus = 200;
+    QByteArray archiveHeaders;           // further header lines sent with the archive
     std::optional<std::string> feedText; // the feed's JSON, replacing the generated one
     bool feedSignedByOther = false;
     bool feedSignatureMissing = false;
@@ -125,7 +126,7 @@ protected:
         const QByteArray archive = plan.archiveBytes.value_or(
             pack(plan.packedVersion.empty() ? plan.version : plan.packedVersion, plan.withHelper));
         const std::string bytes = archive.toStdString();
-        m_server.serve("/Tarnwell-2.0.0.tar.gz", archive, plan.archiveStatus);
+        m_server.serve("/Tarnwell-2.0.0.tar.gz", archive, plan.archiveStatus, plan.archiveHeaders);
         const std::string signature =
             plan.archiveSignedByOther ? SigningKey().sign(bytes) : m_key.sign(bytes);
         const std::string feed = plan.feedText.value_or(
@@ -308,6 +309,27 @@ TEST_F(FeedUpdateBackendTest, AutomaticDownloadsStageAScheduledFindBeforeItIsOff
     ASSERT_TRUE(eventually([&] { return m_updater->canCheck(); }));
     EXPECT_EQ(m_server.requests("/Tarnwell-2.0.0.tar.gz"), 1);
     ASSERT_TRUE(eventually([&] { return !m_updater->pendingVersion().has_value(); }));
+    m_backend->applicationWillQuit();
+    EXPECT_EQ(liveVersion(), infoOf("2.0.0"));
+}
+
+TEST_F(FeedUpdateBackendTest, AnArchiveLabelledAsGzipEncodedIsTakenAsSent)
+{
+    // Servers often label a .tar.gz with the encoding it is compressed in. The bytes signed are
+    // the bytes sent, so nothing may inflate them on the way.
+    Plan plan;
+    plan.archiveHeaders = "Content-Encoding: gzip\r\nContent-Type: application/gzip\r\n";
+    publish(plan);
+    startUpdater();
+    m_prompter.answers = {{1, false}};
+    m_updater->checkForUpdates();
+    ASSERT_TRUE(eventually([&] { return staged() || m_prompter.alerts.size() == 2U; }));
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{availableText});
+    for (const char* path : {"/feed.json", "/feed.json.sig", "/Tarnwell-2.0.0.tar.gz"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(m_server.requestHeader(path, "Accept-Encoding").toStdString(), "identity");
+    }
+    ASSERT_TRUE(eventually([&] { return m_updater->canCheck(); }));
     m_backend->applicationWillQuit();
     EXPECT_EQ(liveVersion(), infoOf("2.0.0"));
 }
