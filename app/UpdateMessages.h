@@ -35,6 +35,7 @@ inline constexpr std::string_view badSignature = "Its signature didn’t verify.
 inline constexpr std::string_view badKey = "The update key in this copy’s Info.json isn’t a valid key.";
 inline constexpr std::string_view insecureAddress = "The update address doesn’t use https.";
 inline constexpr std::string_view unreachable = "The update server couldn’t be reached.";
+inline constexpr std::string_view tooSlow = "The update server took too long to answer.";
 inline constexpr std::string_view feedTooLarge = "The update feed is larger than 64 KiB.";
 inline constexpr std::string_view unreadableFeed = "The update feed couldn’t be read.";
 inline constexpr std::string_view uncomparableVersion = "This copy’s version isn’t a plain version number.";

@@ -334,6 +334,41 @@ TEST_F(FeedUpdateBackendTest, AnArchiveLabelledAsGzipEncodedIsTakenAsSent)
     EXPECT_EQ(liveVersion(), infoOf("2.0.0"));
 }
 
+TEST_F(FeedUpdateBackendTest, AServerThatTricklesIsGivenUpAtTheDeadline)
+{
+    // A byte now and then never trips the inactivity limit; each transfer has a deadline too.
+    struct Case
+    {
+        const char* name;
+        const char* slowPath;
+        std::string alert; // the failure window's message
+    };
+    const Case cases[] = {
+        {"the feed", "/feed.json", std::string(UpdateMessages::checkFailed)},
+        {"the feed's signature", "/feed.json.sig", std::string(UpdateMessages::checkFailed)},
+        {"the archive", "/Tarnwell-2.0.0.tar.gz", std::string(UpdateMessages::installFailed)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        publish({});
+        m_server.serveTrickling(c.slowPath, QByteArray(100000, 'x'), 20);
+        m_prompter.alerts.clear();
+        m_prompter.answers = {{1, false}};
+        FeedUpdateBackend::Options options = this->options();
+        options.checkDeadline = std::chrono::milliseconds(300);
+        options.downloadDeadline = std::chrono::milliseconds(300);
+        startUpdater(options);
+        m_updater->checkForUpdates();
+        ASSERT_TRUE(eventually([&] {
+            return !m_prompter.alerts.empty() && m_prompter.alerts.back().icon == Prompter::Icon::warning;
+        }));
+        EXPECT_EQ(alertMessages().back(), c.alert + " | " + std::string(UpdateMessages::tooSlow));
+        ASSERT_TRUE(eventually([&] { return m_updater->canCheck(); }));
+        EXPECT_FALSE(staged());
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(FeedUpdateBackendTest, AFailureBetweenTheRenamesPutsTheInstalledFolderBack)
 {
     publish({});

@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -79,6 +80,7 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray headers; // further header lines, each ending in "\r\n"
+        int trickleMs = 0;  // when set, the body goes out one byte at a time, this far apart
     };
 
     LoopbackServer()
@@ -94,6 +96,11 @@ public:
     void serve(const std::string& path, QByteArray body, int status = 200, QByteArray headers = {})
     {
         m_routes[path] = {status, std::move(body), std::move(headers)};
+    }
+    // Serves `path` as a slow server does: the head at once, then a byte every `intervalMs`.
+    void serveTrickling(const std::string& path, QByteArray body, int intervalMs)
+    {
+        m_routes[path] = {200, std::move(body), {}, intervalMs};
     }
     // The value of header `name` in the last request for `path`; empty when it had none.
     [[nodiscard]] QByteArray requestHeader(const std::string& path, const QByteArray& name) const
@@ -139,10 +146,29 @@ private:
                 QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) +
                                   " Status\r\nContent-Length: " + QByteArray::number(response.body.size()) +
                                   "\r\nConnection: close\r\n" + response.headers + "\r\n";
+                if (response.trickleMs > 0) {
+                    socket->write(head);
+                    trickle(socket, response);
+                    return;
+                }
                 socket->write(head + response.body);
                 socket->disconnectFromHost();
             });
         }
+    }
+
+    static void trickle(QTcpSocket* socket, const Response& response)
+    {
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, sent, body = response.body] {
+            if (*sent < body.size()) {
+                socket->write(body.mid((*sent)++, 1));
+            } else {
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start(response.trickleMs);
     }
 
     QTcpServer m_server;
