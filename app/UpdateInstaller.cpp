@@ -10,9 +10,11 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace tarnwell::app {
 
@@ -51,9 +53,30 @@ void removeTree(const fs::path& path)
     fs::remove_all(path, ignored);
 }
 
+int systemRename(const fs::path& from, const fs::path& to, bool exchange)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), exchange ? RENAME_EXCHANGE : 0U) == 0) {
+        return 0;
+    }
+    return errno;
+}
+
+// The errors of a file system or kernel that cannot exchange two names, rather than of the names.
+bool cannotExchange(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
 } // namespace
 
-UpdateInstaller::UpdateInstaller(fs::path liveFolder) : m_live(std::move(liveFolder)) {}
+UpdateInstaller::UpdateInstaller(fs::path liveFolder) : UpdateInstaller(std::move(liveFolder), systemRename)
+{
+}
+
+UpdateInstaller::UpdateInstaller(fs::path liveFolder, Rename rename)
+    : m_live(std::move(liveFolder)), m_rename(std::move(rename))
+{
+}
 
 UpdateInstaller::~UpdateInstaller()
 {
@@ -158,19 +181,25 @@ void UpdateInstaller::removeStaging()
     m_stagedVersion.reset();
 }
 
-std::optional<std::string> UpdateInstaller::checkPackage(const fs::path& app, const std::string& version)
+bool UpdateInstaller::isCompleteCopy(const fs::path& app)
 {
     const fs::path contents = app / "Contents";
     struct stat status
     {
     };
     const fs::path info = contents / "Info.json";
-    if (::lstat(info.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        !isExecutableFile(contents / "bin" / "tarnwell-app") ||
-        !isExecutableFile(contents / "Helpers" / "tarnwell")) {
+    return ::lstat(app.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           ::lstat(info.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           isExecutableFile(contents / "bin" / "tarnwell-app") &&
+           isExecutableFile(contents / "Helpers" / "tarnwell");
+}
+
+std::optional<std::string> UpdateInstaller::checkPackage(const fs::path& app, const std::string& version)
+{
+    if (!isCompleteCopy(app)) {
         return std::string(UpdateMessages::incompletePackage);
     }
-    const auto bytes = core::FileUtil::readWholeFile(info);
+    const auto bytes = core::FileUtil::readWholeFile(app / "Contents" / "Info.json");
     if (!bytes) {
         return std::string(UpdateMessages::incompletePackage);
     }
@@ -198,22 +227,43 @@ std::optional<std::string> UpdateInstaller::install()
     if (!m_stagedVersion) {
         return std::string(UpdateMessages::incompletePackage);
     }
-    const fs::path parent = m_live.parent_path();
     const fs::path staged = m_stagingRoot / "Tarnwell";
-    // An empty folder with a fresh name: renaming the live folder onto it replaces it, so the old
-    // copy's name is unique without a window in which another could take it.
+    // One step: the live name never stands empty, whenever the process ends.
+    const int error = m_rename(staged, m_live, true);
+    if (cannotExchange(error)) {
+        return installInTwoSteps(staged);
+    }
+    if (error != 0) {
+        qWarning("Tarnwell update: the new copy could not be put in place: %s",
+                 std::generic_category().message(error).c_str());
+        removeStaging();
+        return UpdateMessages::cannotReplace(m_live.parent_path().string());
+    }
+    // The old copy now lies where the staged one was, and goes with the staging folder.
+    removeStaging();
+    return std::nullopt;
+}
+
+std::optional<std::string> UpdateInstaller::installInTwoSteps(const fs::path& staged)
+{
+    const fs::path parent = m_live.parent_path();
+    // The old copy keeps its name inside a hidden folder of its own, so that a start after an
+    // interruption between the two renames knows where to put it back.
     const auto old = core::FileUtil::createUniqueDirectory(parent, oldPrefix);
     if (!old) {
         return UpdateMessages::folderNotWritable(parent.string());
     }
-    if (::rename(m_live.c_str(), old->c_str()) != 0) {
+    const fs::path aside = *old / m_live.filename();
+    if (m_rename(m_live, aside, false) != 0) {
         ::rmdir(old->c_str());
         return UpdateMessages::cannotReplace(parent.string());
     }
-    if (::rename(staged.c_str(), m_live.c_str()) != 0) {
-        const int error = errno;
-        if (::rename(old->c_str(), m_live.c_str()) != 0) {
-            qWarning("Tarnwell update: the previous copy could not be put back and is at %s", old->c_str());
+    if (const int error = m_rename(staged, m_live, false); error != 0) {
+        if (m_rename(aside, m_live, false) == 0) {
+            ::rmdir(old->c_str());
+        } else {
+            // Left for the next start beside it to put back.
+            qWarning("Tarnwell update: the previous copy could not be put back and is at %s", aside.c_str());
         }
         qWarning("Tarnwell update: the new copy could not be put in place: %s",
                  std::generic_category().message(error).c_str());
@@ -229,13 +279,54 @@ void UpdateInstaller::removeLeftovers() const
 {
     std::error_code error;
     const fs::path parent = m_live.parent_path();
+    std::vector<fs::path> found;
     for (fs::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
-        const fs::path path = it->path();
+        found.push_back(it->path());
+    }
+    for (const fs::path& path : found) {
         const std::string name = path.filename().string();
-        if (path != m_live && (isLeftoverName(name, stagingPrefix) || isLeftoverName(name, oldPrefix))) {
+        if (path == m_live) {
+            continue;
+        }
+        if (isLeftoverName(name, oldPrefix) && restoreSetAside(path)) {
+            continue;
+        }
+        if (isLeftoverName(name, stagingPrefix) || isLeftoverName(name, oldPrefix)) {
             removeTree(path);
         }
     }
+}
+
+bool UpdateInstaller::restoreSetAside(const fs::path& leftover) const
+{
+    // The folder holds the old copy under its own name. Earlier versions renamed the copy itself
+    // to the hidden name; it came from a folder named Tarnwell, as the archive and the move name it.
+    fs::path copy;
+    fs::path home;
+    if (isCompleteCopy(leftover)) {
+        copy = leftover;
+        home = leftover.parent_path() / "Tarnwell";
+    } else {
+        std::error_code error;
+        int entries = 0;
+        for (fs::directory_iterator it(leftover, error), end; !error && it != end; it.increment(error)) {
+            copy = it->path();
+            ++entries;
+        }
+        if (error || entries != 1 || !isCompleteCopy(copy)) {
+            return false;
+        }
+        home = leftover.parent_path() / copy.filename();
+    }
+    // Only into an empty place: whatever took it since is kept, and this copy goes.
+    if (home == m_live || core::FileUtil::entryExists(home) || m_rename(copy, home, false) != 0) {
+        return false;
+    }
+    qWarning("Tarnwell update: put back %s, which an interrupted update had set aside", home.c_str());
+    if (copy != leftover) {
+        removeTree(leftover);
+    }
+    return true;
 }
 
 } // namespace tarnwell::app

@@ -369,7 +369,7 @@ TEST_F(FeedUpdateBackendTest, AServerThatTricklesIsGivenUpAtTheDeadline)
     }
 }
 
-TEST_F(FeedUpdateBackendTest, AFailureBetweenTheRenamesPutsTheInstalledFolderBack)
+TEST_F(FeedUpdateBackendTest, AFailedSwapLeavesTheInstalledFolderAsItWas)
 {
     publish({});
     startUpdater();
@@ -378,7 +378,7 @@ TEST_F(FeedUpdateBackendTest, AFailureBetweenTheRenamesPutsTheInstalledFolderBac
     ASSERT_TRUE(eventually([&] { return staged(); }));
     ASSERT_TRUE(eventually([&] { return m_updater->canCheck(); }));
 
-    // The staged copy vanishes (a cleaner, a full disk): the second rename fails.
+    // The staged copy vanishes (a cleaner, a full disk): the swap fails.
     for (const auto& entry : fs::directory_iterator(m_apps)) {
         if (entry.path().filename().string().starts_with(UpdateInstaller::stagingPrefix)) {
             fs::remove_all(entry.path() / "Tarnwell");

@@ -142,7 +142,8 @@ private:
                 m_asked.push_back(path);
                 m_heads[path] = buffer->left(buffer->indexOf("\r\n\r\n"));
                 const auto it = m_routes.find(path);
-                const Response response = it == m_routes.end() ? Response{404, "not found"} : it->second;
+                const Response response =
+                    it == m_routes.end() ? Response{404, "not found", {}, 0} : it->second;
                 QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) +
                                   " Status\r\nContent-Length: " + QByteArray::number(response.body.size()) +
                                   "\r\nConnection: close\r\n" + response.headers + "\r\n";
