@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <system_error>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 namespace tarnwell::app {
 
@@ -69,12 +71,89 @@ bool cannotExchange(int error)
 
 } // namespace
 
-UpdateInstaller::UpdateInstaller(fs::path liveFolder) : UpdateInstaller(std::move(liveFolder), systemRename)
+// The archive's gzip stream, inflated a piece at a time into the tar stream.
+class UpdateInstaller::Inflater
 {
-}
+public:
+    explicit Inflater(core::FileDescriptor file) : m_file(std::move(file))
+    {
+        // 15 + 16: a gzip stream, with the largest window.
+        m_ready = inflateInit2(&m_stream, 15 + 16) == Z_OK;
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+    ~Inflater()
+    {
+        if (m_ready) {
+            inflateEnd(&m_stream);
+        }
+    }
 
-UpdateInstaller::UpdateInstaller(fs::path liveFolder, Rename rename)
-    : m_live(std::move(liveFolder)), m_rename(std::move(rename))
+    // The next piece of the tar stream; empty once the archive has ended (finished() is then
+    // true). Absent when the archive cannot be read or is not whole gzip data.
+    [[nodiscard]] std::optional<std::string_view> next()
+    {
+        if (!m_ready) {
+            return std::nullopt;
+        }
+        while (true) {
+            if (m_stream.avail_in == 0) {
+                const auto read = core::FileUtil::readFully(m_file.get(), m_in.data(), m_in.size());
+                if (!read) {
+                    return std::nullopt;
+                }
+                if (*read == 0) {
+                    // The end of the file must be the end of a gzip member, or it was cut short.
+                    if (!m_memberEnded) {
+                        return std::nullopt;
+                    }
+                    m_finished = true;
+                    return std::string_view();
+                }
+                m_stream.next_in = reinterpret_cast<Bytef*>(m_in.data());
+                m_stream.avail_in = static_cast<uInt>(*read);
+            }
+            if (m_memberEnded) {
+                // Another member follows, as gzip allows.
+                if (inflateReset(&m_stream) != Z_OK) {
+                    return std::nullopt;
+                }
+                m_memberEnded = false;
+            }
+            m_stream.next_out = reinterpret_cast<Bytef*>(m_out.data());
+            m_stream.avail_out = static_cast<uInt>(m_out.size());
+            const int result = inflate(&m_stream, Z_NO_FLUSH);
+            if (result == Z_STREAM_END) {
+                m_memberEnded = true;
+            } else if (result != Z_OK) {
+                // Z_BUF_ERROR cannot come with input and room to spare; anything else is bad data.
+                return std::nullopt;
+            }
+            const std::size_t produced = m_out.size() - m_stream.avail_out;
+            if (produced > 0) {
+                return std::string_view(m_out.data(), produced);
+            }
+        }
+    }
+
+    [[nodiscard]] bool finished() const { return m_finished; }
+
+private:
+    core::FileDescriptor m_file;
+    z_stream m_stream{};
+    bool m_ready = false;
+    bool m_memberEnded = false;
+    bool m_finished = false;
+    std::array<char, 64 * 1024> m_in{};
+    std::array<char, 64 * 1024> m_out{};
+};
+
+UpdateInstaller::UpdateInstaller(fs::path liveFolder) : UpdateInstaller(std::move(liveFolder), Options{}) {}
+
+UpdateInstaller::UpdateInstaller(fs::path liveFolder, Options options)
+    : m_live(std::move(liveFolder)),
+      m_rename(options.rename ? std::move(options.rename) : Rename(systemRename)),
+      m_unpackLimit(options.unpackLimit)
 {
 }
 
@@ -109,12 +188,19 @@ std::optional<std::string> UpdateInstaller::stage(const std::string& archive, co
         return UpdateMessages::folderNotWritable(parent.string());
     }
     m_stagingRoot = std::move(*root);
+    auto file = core::FileUtil::openForReading(archive);
+    if (!file) {
+        removeStaging();
+        return std::string(UpdateMessages::unpackFailed);
+    }
+    m_inflater = std::make_unique<Inflater>(std::move(*file));
+    m_unpacked = 0;
+    m_unpackFailure.reset();
     m_done = std::move(done);
 
     const QString tar = QStandardPaths::findExecutable(QStringLiteral("tar"));
     m_tar = std::make_unique<QProcess>();
     QProcess* process = m_tar.get();
-    process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process,
@@ -127,13 +213,51 @@ std::optional<std::string> UpdateInstaller::stage(const std::string& archive, co
                              finishUnpack(false, version);
                          }
                      });
+    // tar reads the tar stream from its standard input as it is inflated here.
+    QObject::connect(process, &QProcess::started, process, [this] { feedTar(); });
+    QObject::connect(process, &QProcess::bytesWritten, process, [this] { feedTar(); });
     QTimer::singleShot(unpackTimeLimitMs, process, [process] { process->kill(); });
-    // The archive is an argument of -f and the folder of -C, so neither can be read as an option;
-    // ownership comes from the user running the update, never from the archive.
+    // The folder is an argument of -C, so it cannot be read as an option; ownership comes from
+    // the user running the update, never from the archive.
     process->start(tar.isEmpty() ? QStringLiteral("tar") : tar,
-                   {QStringLiteral("-xzf"), QString::fromStdString(archive), QStringLiteral("-C"),
+                   {QStringLiteral("-x"), QStringLiteral("-f"), QStringLiteral("-"), QStringLiteral("-C"),
                     QString::fromStdString(m_stagingRoot.string()), QStringLiteral("--no-same-owner")});
     return std::nullopt;
+}
+
+void UpdateInstaller::feedTar()
+{
+    // This much waiting in the pipe keeps tar busy; the rest is inflated as tar takes it, so
+    // memory stays small however large the archive unpacks.
+    constexpr qint64 queuedForTar = qint64{256} * 1024;
+    while (m_inflater && m_tar && m_tar->bytesToWrite() < queuedForTar) {
+        const auto piece = m_inflater->next();
+        if (!piece) {
+            stopUnpack(UpdateMessages::unpackFailed);
+            return;
+        }
+        if (m_inflater->finished()) {
+            m_inflater.reset();
+            m_tar->closeWriteChannel();
+            return;
+        }
+        // Counted before tar gets it: what lands on disk stays within the limit.
+        m_unpacked += piece->size();
+        if (m_unpacked > m_unpackLimit) {
+            stopUnpack(UpdateMessages::unpacksTooLarge(m_unpackLimit));
+            return;
+        }
+        m_tar->write(piece->data(), static_cast<qint64>(piece->size()));
+    }
+}
+
+void UpdateInstaller::stopUnpack(std::string_view reason)
+{
+    m_unpackFailure = std::string(reason);
+    m_inflater.reset();
+    // Its end is reported through finished, and only then is the staging folder removed, so
+    // nothing tar still writes stays behind.
+    m_tar->kill();
 }
 
 void UpdateInstaller::finishUnpack(bool succeeded, const std::string& version)
@@ -143,8 +267,11 @@ void UpdateInstaller::finishUnpack(bool succeeded, const std::string& version)
     }
     // The process cannot be deleted inside its own signal.
     m_tar.release()->deleteLater();
+    m_inflater.reset();
     std::optional<std::string> reason;
-    if (!succeeded) {
+    if (m_unpackFailure) {
+        reason = std::exchange(m_unpackFailure, std::nullopt);
+    } else if (!succeeded) {
         reason = std::string(UpdateMessages::unpackFailed);
     } else {
         reason = checkPackage(m_stagingRoot / "Tarnwell", version);
@@ -162,6 +289,8 @@ void UpdateInstaller::finishUnpack(bool succeeded, const std::string& version)
 void UpdateInstaller::discard()
 {
     m_done = {};
+    m_inflater.reset();
+    m_unpackFailure.reset();
     if (m_tar) {
         QProcess* process = m_tar.release();
         process->disconnect();

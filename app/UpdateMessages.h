@@ -2,6 +2,7 @@
 // The updater's own texts: its windows, and the reasons its failure windows give under "The
 // update couldn’t be checked." or "The update couldn’t be installed.".
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,11 @@ inline constexpr std::string_view incompletePackage =
 [[nodiscard]] inline std::string wrongVersion(std::string_view found, std::string_view expected)
 {
     return "The update holds version " + std::string(found) + ", not " + std::string(expected) + ".";
+}
+// "The update would unpack to more than N MiB."
+[[nodiscard]] inline std::string unpacksTooLarge(std::uint64_t limit)
+{
+    return "The update would unpack to more than " + std::to_string(limit / (1024 * 1024)) + " MiB.";
 }
 // "The folder P can’t be written."
 [[nodiscard]] inline std::string folderNotWritable(std::string_view folder)

@@ -121,7 +121,7 @@ TEST_F(UpdateInstallerTest, EveryStepOfTheSwapLeavesACompleteCopyInPlaceOrOneThe
             return result;
         };
         {
-            UpdateInstaller installer(apps / "Tarnwell", rename);
+            UpdateInstaller installer(apps / "Tarnwell", {.rename = rename});
             ASSERT_EQ(stage(installer, archive, "2.0.0"), std::nullopt);
             EXPECT_EQ(installer.install(), std::nullopt);
         }
@@ -153,9 +153,9 @@ TEST_F(UpdateInstallerTest, AFailedSwapLeavesTheInstalledFolderAsItWas)
         const fs::path apps = scratch() / (refuseExchange ? "two" : "one") / "Apps";
         makeCopy(apps / "Tarnwell", "1.0.0");
         UpdateInstaller installer(
-            apps / "Tarnwell", [&](const fs::path& from, const fs::path& to, bool exchange) {
+            apps / "Tarnwell", {.rename = [&](const fs::path& from, const fs::path& to, bool exchange) {
                 return exchange && refuseExchange ? EINVAL : realRename(from, to, exchange);
-            });
+            }});
         ASSERT_EQ(stage(installer, archive, "2.0.0"), std::nullopt);
         // The staged copy vanishes (a cleaner, a full disk): the step that puts it in place fails.
         for (const std::string& name : testing::fileNames(apps)) {
@@ -167,6 +167,62 @@ TEST_F(UpdateInstallerTest, AFailedSwapLeavesTheInstalledFolderAsItWas)
         EXPECT_EQ(versionOf(apps / "Tarnwell"), infoOf("1.0.0"));
         EXPECT_TRUE(UpdateInstaller::isCompleteCopy(apps / "Tarnwell"));
         EXPECT_EQ(testing::fileNames(apps), std::vector<std::string>{"Tarnwell"});
+    }
+}
+
+TEST_F(UpdateInstallerTest, AnArchiveThatUnpacksPastTheLimitIsStoppedAndLeavesNothing)
+{
+    // A release of 2.0.0 with a file of zeros of the given size beside its executables, packed by
+    // the shell command `pack` ($1: the source folder, $2: the archive).
+    const auto release = [&](const char* name, std::size_t zeros, const char* packCommand) {
+        const fs::path source = scratch() / name;
+        makeCopy(source / "Tarnwell", "2.0.0");
+        testing::writeText(source / "Tarnwell" / "Contents" / "Resources" / "zeros",
+                           std::string(zeros, '\0'));
+        const fs::path archive = scratch() / (std::string(name) + ".tar.gz");
+        EXPECT_EQ(QProcess::execute(QStringLiteral("/bin/sh"),
+                                    {QStringLiteral("-c"), QString::fromUtf8(packCommand),
+                                     QStringLiteral("sh"), QString::fromStdString(source.string()),
+                                     QString::fromStdString(archive.string())}),
+                  0);
+        return archive;
+    };
+    const char* gzipped = "tar -cf - -C \"$1\" Tarnwell | gzip > \"$2\"";
+    // gzip allows members one after another; tar -z took them, so they still unpack.
+    const char* twoMembers =
+        "tar -cf \"$1.tar\" -C \"$1\" Tarnwell && head -c 5000 \"$1.tar\" | gzip > \"$2\" && "
+        "tail -c +5001 \"$1.tar\" | gzip >> \"$2\"";
+    const char* cutShort = "tar -cf - -C \"$1\" Tarnwell | gzip > \"$1.gz\" && "
+                           "head -c $(( $(wc -c < \"$1.gz\") - 20 )) \"$1.gz\" > \"$2\"";
+    const std::uint64_t limit = std::uint64_t{1} * 1024 * 1024;
+    struct Case
+    {
+        const char* name;
+        fs::path archive;
+        std::optional<std::string> reason;
+    };
+    const Case cases[] = {
+        {"within the limit", release("within", 512 * 1024, gzipped), std::nullopt},
+        {"in two gzip members", release("members", 512 * 1024, twoMembers), std::nullopt},
+        // 8 MiB of zeros are some 8 KB packed.
+        {"far past the limit", release("bomb", 8 * 1024 * 1024, gzipped),
+         UpdateMessages::unpacksTooLarge(limit)},
+        {"cut short", release("cut", 1000, cutShort), std::string(UpdateMessages::unpackFailed)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path apps = scratch() / "Apps";
+        fs::remove_all(apps);
+        makeCopy(apps / "Tarnwell", "1.0.0");
+        UpdateInstaller installer(apps / "Tarnwell", {.rename = {}, .unpackLimit = limit});
+        EXPECT_EQ(stage(installer, c.archive, "2.0.0"), c.reason);
+        EXPECT_EQ(installer.stagedVersion().has_value(), !c.reason.has_value());
+        if (c.reason) {
+            EXPECT_EQ(testing::fileNames(apps), std::vector<std::string>{"Tarnwell"});
+        } else {
+            EXPECT_EQ(installer.install(), std::nullopt);
+            EXPECT_EQ(fs::file_size(apps / "Tarnwell" / "Contents" / "Resources" / "zeros"), 512U * 1024);
+        }
     }
 }
 
