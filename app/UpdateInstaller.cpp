@@ -144,8 +144,8 @@ private:
     bool m_ready = false;
     bool m_memberEnded = false;
     bool m_finished = false;
-    std::array<char, 64 * 1024> m_in{};
-    std::array<char, 64 * 1024> m_out{};
+    std::array<char, std::size_t{64} * 1024> m_in{};
+    std::array<char, std::size_t{64} * 1024> m_out{};
 };
 
 UpdateInstaller::UpdateInstaller(fs::path liveFolder) : UpdateInstaller(std::move(liveFolder), Options{}) {}

@@ -62,7 +62,8 @@ inline constexpr std::string_view incompletePackage =
 // "The update would unpack to more than N MiB."
 [[nodiscard]] inline std::string unpacksTooLarge(std::uint64_t limit)
 {
-    return "The update would unpack to more than " + std::to_string(limit / (1024 * 1024)) + " MiB.";
+    return "The update would unpack to more than " + std::to_string(limit / (std::uint64_t{1024} * 1024)) +
+           " MiB.";
 }
 // "The folder P can’t be written."
 [[nodiscard]] inline std::string folderNotWritable(std::string_view folder)

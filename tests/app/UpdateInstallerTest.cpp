@@ -54,7 +54,7 @@ protected:
     {
         const fs::path source = scratch() / ("release-" + version);
         makeCopy(source / "Tarnwell", version);
-        const fs::path archive = scratch() / ("Tarnwell-" + version + ".tar.gz");
+        fs::path archive = scratch() / ("Tarnwell-" + version + ".tar.gz");
         EXPECT_EQ(QProcess::execute(QStringLiteral("tar"),
                                     {QStringLiteral("-czf"), QString::fromStdString(archive.string()),
                                      QStringLiteral("-C"), QString::fromStdString(source.string()),
@@ -179,7 +179,7 @@ TEST_F(UpdateInstallerTest, AnArchiveThatUnpacksPastTheLimitIsStoppedAndLeavesNo
         makeCopy(source / "Tarnwell", "2.0.0");
         testing::writeText(source / "Tarnwell" / "Contents" / "Resources" / "zeros",
                            std::string(zeros, '\0'));
-        const fs::path archive = scratch() / (std::string(name) + ".tar.gz");
+        fs::path archive = scratch() / (std::string(name) + ".tar.gz");
         EXPECT_EQ(QProcess::execute(QStringLiteral("/bin/sh"),
                                     {QStringLiteral("-c"), QString::fromUtf8(packCommand),
                                      QStringLiteral("sh"), QString::fromStdString(source.string()),
@@ -194,7 +194,8 @@ TEST_F(UpdateInstallerTest, AnArchiveThatUnpacksPastTheLimitIsStoppedAndLeavesNo
         "tail -c +5001 \"$1.tar\" | gzip >> \"$2\"";
     const char* cutShort = "tar -cf - -C \"$1\" Tarnwell | gzip > \"$1.gz\" && "
                            "head -c $(( $(wc -c < \"$1.gz\") - 20 )) \"$1.gz\" > \"$2\"";
-    const std::uint64_t limit = std::uint64_t{1} * 1024 * 1024;
+    constexpr std::size_t kib = 1024;
+    const std::uint64_t limit = kib * kib;
     struct Case
     {
         const char* name;
@@ -202,10 +203,10 @@ TEST_F(UpdateInstallerTest, AnArchiveThatUnpacksPastTheLimitIsStoppedAndLeavesNo
         std::optional<std::string> reason;
     };
     const Case cases[] = {
-        {"within the limit", release("within", 512 * 1024, gzipped), std::nullopt},
-        {"in two gzip members", release("members", 512 * 1024, twoMembers), std::nullopt},
+        {"within the limit", release("within", 512 * kib, gzipped), std::nullopt},
+        {"in two gzip members", release("members", 512 * kib, twoMembers), std::nullopt},
         // 8 MiB of zeros are some 8 KB packed.
-        {"far past the limit", release("bomb", 8 * 1024 * 1024, gzipped),
+        {"far past the limit", release("bomb", 8 * kib * kib, gzipped),
          UpdateMessages::unpacksTooLarge(limit)},
         {"cut short", release("cut", 1000, cutShort), std::string(UpdateMessages::unpackFailed)},
     };
