@@ -258,7 +258,8 @@ bool FeedUpdateBackend::addressAllowed(const QUrl& url) const
     return false;
 }
 
-void FeedUpdateBackend::transfer(const QUrl& url, qint64 limit, std::string_view tooLarge, const Sink& sink,
+void FeedUpdateBackend::transfer(const QUrl& url, qint64 limit, std::string_view tooLarge,
+                                 std::chrono::milliseconds deadline, const Sink& sink,
                                  const Finished& finished)
 {
     QNetworkRequest request(url);
@@ -266,6 +267,10 @@ void FeedUpdateBackend::transfer(const QUrl& url, qint64 limit, std::string_view
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(transferTimeoutMs);
+    // The bytes as they are on the server: its length, checksum and signatures are of those.
+    // Asking for them by name also keeps Qt from inflating a body labelled with an encoding (a
+    // .tar.gz often comes as "Content-Encoding: gzip"); it inflates only what it asked for.
+    request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = m_network->get(request);
     m_replies.append(QPointer<QNetworkReply>(reply));
 
@@ -281,6 +286,14 @@ void FeedUpdateBackend::transfer(const QUrl& url, qint64 limit, std::string_view
             *failure = sink(chunk);
         }
     };
+    // The inactivity limit does not end a transfer that a server keeps alive a byte at a time.
+    // The timer goes with the reply.
+    QTimer::singleShot(deadline, reply, [reply, failure] {
+        if (!*failure) {
+            *failure = std::string(UpdateMessages::tooSlow);
+        }
+        reply->abort();
+    });
     connect(reply, &QNetworkReply::redirected, reply, [this, reply, failure](const QUrl& target) {
         if (addressAllowed(target)) {
             emit reply->redirectAllowed();
@@ -343,14 +356,14 @@ void FeedUpdateBackend::beginCheck(Origin origin)
     m_fetchFailure.reset();
     m_fetchesRunning = 2;
     transfer(
-        m_feedURL, feedLimit, UpdateMessages::feedTooLarge,
+        m_feedURL, feedLimit, UpdateMessages::feedTooLarge, m_options.checkDeadline,
         [this](const QByteArray& chunk) -> std::optional<std::string> {
             m_feedBytes.append(chunk);
             return std::nullopt;
         },
         [this](std::optional<std::string> failure) { fetchFinished(std::move(failure)); });
     transfer(
-        signatureURL, signatureLimit, UpdateMessages::unreadableFeed,
+        signatureURL, signatureLimit, UpdateMessages::unreadableFeed, m_options.checkDeadline,
         [this](const QByteArray& chunk) -> std::optional<std::string> {
             m_signatureBytes.append(chunk);
             return std::nullopt;
@@ -535,7 +548,7 @@ void FeedUpdateBackend::prepare(bool reportFailures, std::function<void(bool)> t
     m_downloadPath = file->path.string();
     setPhase(Phase::downloading);
     transfer(
-        url, found.length, UpdateMessages::longerThanAnnounced,
+        url, found.length, UpdateMessages::longerThanAnnounced, m_options.downloadDeadline,
         [this, folder](const QByteArray& chunk) -> std::optional<std::string> {
             if (!core::FileUtil::writeAll(
                     m_downloadFile.get(),

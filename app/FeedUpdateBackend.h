@@ -69,6 +69,11 @@ public:
         // How often it wakes to see whether a day has passed since the last check. Wall time
         // decides, so a computer that slept through the day checks soon after it wakes.
         std::chrono::milliseconds recheckInterval = std::chrono::hours(1);
+        // The longest a feed and its signature, and an archive, may take to arrive in full. The
+        // inactivity limit alone would let a server that sends a byte now and then keep a check
+        // going for hours.
+        std::chrono::milliseconds checkDeadline = std::chrono::minutes(2);
+        std::chrono::milliseconds downloadDeadline = std::chrono::minutes(30);
         // Lets tests serve the feed over http from 127.0.0.1 / ::1 / localhost. Never set by the
         // application: every other address must be https.
         bool allowLoopbackHttp = false;
@@ -147,8 +152,8 @@ private:
     void removeDownload();
     void removeCacheLeftovers() const;
 
-    void transfer(const QUrl& url, qint64 limit, std::string_view tooLarge, const Sink& sink,
-                  const Finished& finished);
+    void transfer(const QUrl& url, qint64 limit, std::string_view tooLarge,
+                  std::chrono::milliseconds deadline, const Sink& sink, const Finished& finished);
     void showFailure(std::string_view message, const std::string& reason);
     // Shows a window that only informs.
     void tell(Prompter::Alert alert);

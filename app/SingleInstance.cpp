@@ -23,12 +23,16 @@ constexpr int answerWaitMs = 3'000;
 // A connection that says nothing sensible in this time is dropped.
 constexpr int idleConnectionMs = 5'000;
 
-bool isFolder(const std::string& path)
+// Whether `path` is a folder of this user that nobody else may enter: anywhere others can put
+// names, they could take the lock or answer in our place. A link does not count, even to such a
+// folder.
+bool isPrivateFolder(const std::string& path)
 {
     struct stat status
     {
     };
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid() &&
+           (status.st_mode & 077) == 0;
 }
 
 } // namespace
@@ -58,11 +62,21 @@ SingleInstance::~SingleInstance()
 
 std::optional<std::string> SingleInstance::runtimeFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && runtime.startsWith(u'/') && isFolder(runtime.toStdString())) {
-        return runtime.toStdString();
+    return runtimeFolder(qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString(), "/tmp");
+}
+
+std::optional<std::string> SingleInstance::runtimeFolder(const std::string& runtime,
+                                                         const std::string& fallbackBase)
+{
+    // A trailing slash would make lstat follow a link.
+    std::string folder = runtime;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
     }
-    return privateFolder("/tmp");
+    if (folder.starts_with('/') && isPrivateFolder(folder)) {
+        return folder;
+    }
+    return privateFolder(fallbackBase);
 }
 
 std::optional<std::string> SingleInstance::privateFolder(const std::string& base)
@@ -74,13 +88,8 @@ std::optional<std::string> SingleInstance::privateFolder(const std::string& base
     if (errno != EEXIST) {
         return std::nullopt;
     }
-    // Someone made it first: use it only if it is ours, a real folder and closed to others, or
-    // another user could take the lock or answer in our place.
-    struct stat status
-    {
-    };
-    if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid() ||
-        (status.st_mode & 077) != 0) {
+    // Someone made it first: use it only if it is ours, a real folder and closed to others.
+    if (!isPrivateFolder(folder)) {
         return std::nullopt;
     }
     return folder;

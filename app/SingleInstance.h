@@ -41,9 +41,14 @@ public:
     [[nodiscard]] const std::string& lockPath() const { return m_lockPath; }
     [[nodiscard]] const std::string& socketPath() const { return m_socketPath; }
 
-    // $XDG_RUNTIME_DIR when it names a folder; otherwise the private folder under /tmp. Absent
+    // $XDG_RUNTIME_DIR when it names a private folder of this user (the rule of privateFolder:
+    // ours, a real folder and closed to others); otherwise the private folder under /tmp. Absent
     // when neither can be had.
     [[nodiscard]] static std::optional<std::string> runtimeFolder();
+    // The same choice between `runtime` (the value of $XDG_RUNTIME_DIR, empty when unset) and the
+    // private folder under `fallbackBase`.
+    [[nodiscard]] static std::optional<std::string> runtimeFolder(const std::string& runtime,
+                                                                  const std::string& fallbackBase);
     // `base`/tarnwell-app-<uid>, created with 0700, or accepted when it already is a real
     // folder of this user that nobody else may enter; absent otherwise.
     [[nodiscard]] static std::optional<std::string> privateFolder(const std::string& base);

@@ -2,6 +2,7 @@
 // The updater's own texts: its windows, and the reasons its failure windows give under "The
 // update couldn’t be checked." or "The update couldn’t be installed.".
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,7 @@ inline constexpr std::string_view badSignature = "Its signature didn’t verify.
 inline constexpr std::string_view badKey = "The update key in this copy’s Info.json isn’t a valid key.";
 inline constexpr std::string_view insecureAddress = "The update address doesn’t use https.";
 inline constexpr std::string_view unreachable = "The update server couldn’t be reached.";
+inline constexpr std::string_view tooSlow = "The update server took too long to answer.";
 inline constexpr std::string_view feedTooLarge = "The update feed is larger than 64 KiB.";
 inline constexpr std::string_view unreadableFeed = "The update feed couldn’t be read.";
 inline constexpr std::string_view uncomparableVersion = "This copy’s version isn’t a plain version number.";
@@ -56,6 +58,12 @@ inline constexpr std::string_view incompletePackage =
 [[nodiscard]] inline std::string wrongVersion(std::string_view found, std::string_view expected)
 {
     return "The update holds version " + std::string(found) + ", not " + std::string(expected) + ".";
+}
+// "The update would unpack to more than N MiB."
+[[nodiscard]] inline std::string unpacksTooLarge(std::uint64_t limit)
+{
+    return "The update would unpack to more than " + std::to_string(limit / (std::uint64_t{1024} * 1024)) +
+           " MiB.";
 }
 // "The folder P can’t be written."
 [[nodiscard]] inline std::string folderNotWritable(std::string_view folder)

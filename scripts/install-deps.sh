@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make pkg-config
   libgtest-dev libgmock-dev
-  qt6-base-dev qt6-svg-dev qt6-qpa-plugins libssl-dev openssl
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins libssl-dev openssl zlib1g-dev
   xvfb xauth dbus dbus-x11 xdotool poppler-utils libxcb1-dev
   clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
   tzdata locales

@@ -39,6 +39,7 @@ struct Plan
     std::optional<std::string> sha256;
     bool archiveSignedByOther = false;
     int archiveStatus = 200;
+    QByteArray archiveHeaders;           // further header lines sent with the archive
     std::optional<std::string> feedText; // the feed's JSON, replacing the generated one
     bool feedSignedByOther = false;
     bool feedSignatureMissing = false;
@@ -125,7 +126,7 @@ protected:
         const QByteArray archive = plan.archiveBytes.value_or(
             pack(plan.packedVersion.empty() ? plan.version : plan.packedVersion, plan.withHelper));
         const std::string bytes = archive.toStdString();
-        m_server.serve("/Tarnwell-2.0.0.tar.gz", archive, plan.archiveStatus);
+        m_server.serve("/Tarnwell-2.0.0.tar.gz", archive, plan.archiveStatus, plan.archiveHeaders);
         const std::string signature =
             plan.archiveSignedByOther ? SigningKey().sign(bytes) : m_key.sign(bytes);
         const std::string feed = plan.feedText.value_or(
@@ -312,7 +313,63 @@ TEST_F(FeedUpdateBackendTest, AutomaticDownloadsStageAScheduledFindBeforeItIsOff
     EXPECT_EQ(liveVersion(), infoOf("2.0.0"));
 }
 
-TEST_F(FeedUpdateBackendTest, AFailureBetweenTheRenamesPutsTheInstalledFolderBack)
+TEST_F(FeedUpdateBackendTest, AnArchiveLabelledAsGzipEncodedIsTakenAsSent)
+{
+    // Servers often label a .tar.gz with the encoding it is compressed in. The bytes signed are
+    // the bytes sent, so nothing may inflate them on the way.
+    Plan plan;
+    plan.archiveHeaders = "Content-Encoding: gzip\r\nContent-Type: application/gzip\r\n";
+    publish(plan);
+    startUpdater();
+    m_prompter.answers = {{1, false}};
+    m_updater->checkForUpdates();
+    ASSERT_TRUE(eventually([&] { return staged() || m_prompter.alerts.size() == 2U; }));
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{availableText});
+    for (const char* path : {"/feed.json", "/feed.json.sig", "/Tarnwell-2.0.0.tar.gz"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(m_server.requestHeader(path, "Accept-Encoding").toStdString(), "identity");
+    }
+    ASSERT_TRUE(eventually([&] { return m_updater->canCheck(); }));
+    m_backend->applicationWillQuit();
+    EXPECT_EQ(liveVersion(), infoOf("2.0.0"));
+}
+
+TEST_F(FeedUpdateBackendTest, AServerThatTricklesIsGivenUpAtTheDeadline)
+{
+    // A byte now and then never trips the inactivity limit; each transfer has a deadline too.
+    struct Case
+    {
+        const char* name;
+        const char* slowPath;
+        std::string alert; // the failure window's message
+    };
+    const Case cases[] = {
+        {"the feed", "/feed.json", std::string(UpdateMessages::checkFailed)},
+        {"the feed's signature", "/feed.json.sig", std::string(UpdateMessages::checkFailed)},
+        {"the archive", "/Tarnwell-2.0.0.tar.gz", std::string(UpdateMessages::installFailed)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        publish({});
+        m_server.serveTrickling(c.slowPath, QByteArray(100000, 'x'), 20);
+        m_prompter.alerts.clear();
+        m_prompter.answers = {{1, false}};
+        FeedUpdateBackend::Options options = this->options();
+        options.checkDeadline = std::chrono::milliseconds(300);
+        options.downloadDeadline = std::chrono::milliseconds(300);
+        startUpdater(options);
+        m_updater->checkForUpdates();
+        ASSERT_TRUE(eventually([&] {
+            return !m_prompter.alerts.empty() && m_prompter.alerts.back().icon == Prompter::Icon::warning;
+        }));
+        EXPECT_EQ(alertMessages().back(), c.alert + " | " + std::string(UpdateMessages::tooSlow));
+        ASSERT_TRUE(eventually([&] { return m_updater->canCheck(); }));
+        EXPECT_FALSE(staged());
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(FeedUpdateBackendTest, AFailedSwapLeavesTheInstalledFolderAsItWas)
 {
     publish({});
     startUpdater();
@@ -321,7 +378,7 @@ TEST_F(FeedUpdateBackendTest, AFailureBetweenTheRenamesPutsTheInstalledFolderBac
     ASSERT_TRUE(eventually([&] { return staged(); }));
     ASSERT_TRUE(eventually([&] { return m_updater->canCheck(); }));
 
-    // The staged copy vanishes (a cleaner, a full disk): the second rename fails.
+    // The staged copy vanishes (a cleaner, a full disk): the swap fails.
     for (const auto& entry : fs::directory_iterator(m_apps)) {
         if (entry.path().filename().string().starts_with(UpdateInstaller::stagingPrefix)) {
             fs::remove_all(entry.path() / "Tarnwell");

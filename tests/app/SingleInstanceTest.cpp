@@ -217,4 +217,51 @@ TEST_F(SingleInstanceTest, ThePrivateFolderIsOursAndClosedToOthers)
     }
 }
 
+TEST_F(SingleInstanceTest, TheRuntimeFolderIsUsedOnlyWhenItIsOursAndClosedToOthers)
+{
+    // Anywhere another user can put names, they could hold the lock or answer in our place.
+    const fs::path fallbackBase = scratch() / "tmp";
+    fs::create_directories(fallbackBase);
+    const std::string fallback = (fallbackBase / ("tarnwell-app-" + std::to_string(::getuid()))).string();
+    const auto folder = [&](const char* name, fs::perms perms) {
+        const fs::path path = scratch() / "runtimes" / name;
+        fs::create_directories(path);
+        fs::permissions(path, perms);
+        return path.string();
+    };
+    const std::string own = folder("own", fs::perms::owner_all);
+    fs::create_directory_symlink(own, scratch() / "runtimes" / "link");
+    tarnwell::testing::writeText(scratch() / "runtimes" / "file", "");
+    struct Case
+    {
+        const char* name;
+        std::string runtime;
+        std::string expected;
+    };
+    std::vector<Case> cases = {
+        {"ours and private", own, own},
+        {"ours, with a trailing slash", own + "/", own},
+        {"unset", "", fallback},
+        {"relative", "runtimes/own", fallback},
+        {"missing", (scratch() / "runtimes" / "missing").string(), fallback},
+        {"a file", (scratch() / "runtimes" / "file").string(), fallback},
+        {"open to the group",
+         folder("group", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec), fallback},
+        {"writable by all", folder("all", fs::perms::all), fallback},
+        {"a link to our private folder", (scratch() / "runtimes" / "link").string(), fallback},
+        {"a link with a trailing slash", (scratch() / "runtimes" / "link/").string(), fallback},
+    };
+    // Only root can give a folder to another user.
+    if (::geteuid() == 0) {
+        const std::string others = folder("others", fs::perms::owner_all);
+        ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+        cases.push_back({"another user's", others, fallback});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SingleInstance::runtimeFolder(c.runtime, fallbackBase.string()),
+                  std::optional<std::string>(c.expected));
+    }
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -78,6 +79,8 @@ public:
     {
         int status = 200;
         QByteArray body;
+        QByteArray headers; // further header lines, each ending in "\r\n"
+        int trickleMs = 0;  // when set, the body goes out one byte at a time, this far apart
     };
 
     LoopbackServer()
@@ -90,9 +93,29 @@ public:
     {
         return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + std::string(path);
     }
-    void serve(const std::string& path, QByteArray body, int status = 200)
+    void serve(const std::string& path, QByteArray body, int status = 200, QByteArray headers = {})
     {
-        m_routes[path] = {status, std::move(body)};
+        m_routes[path] = {status, std::move(body), std::move(headers)};
+    }
+    // Serves `path` as a slow server does: the head at once, then a byte every `intervalMs`.
+    void serveTrickling(const std::string& path, QByteArray body, int intervalMs)
+    {
+        m_routes[path] = {200, std::move(body), {}, intervalMs};
+    }
+    // The value of header `name` in the last request for `path`; empty when it had none.
+    [[nodiscard]] QByteArray requestHeader(const std::string& path, const QByteArray& name) const
+    {
+        const auto it = m_heads.find(path);
+        if (it == m_heads.end()) {
+            return {};
+        }
+        for (const QByteArray& line : it->second.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+                return line.mid(colon + 1).trimmed();
+            }
+        }
+        return {};
     }
     [[nodiscard]] int requests(const std::string& path) const
     {
@@ -117,20 +140,42 @@ private:
                 const QList<QByteArray> words = buffer->left(buffer->indexOf("\r\n")).split(' ');
                 const std::string path = words.size() > 1 ? words[1].toStdString() : std::string();
                 m_asked.push_back(path);
+                m_heads[path] = buffer->left(buffer->indexOf("\r\n\r\n"));
                 const auto it = m_routes.find(path);
-                const Response response = it == m_routes.end() ? Response{404, "not found"} : it->second;
+                const Response response =
+                    it == m_routes.end() ? Response{404, "not found", {}, 0} : it->second;
                 QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) +
                                   " Status\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                                  "\r\nConnection: close\r\n\r\n";
+                                  "\r\nConnection: close\r\n" + response.headers + "\r\n";
+                if (response.trickleMs > 0) {
+                    socket->write(head);
+                    trickle(socket, response);
+                    return;
+                }
                 socket->write(head + response.body);
                 socket->disconnectFromHost();
             });
         }
     }
 
+    static void trickle(QTcpSocket* socket, const Response& response)
+    {
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, sent, body = response.body] {
+            if (*sent < body.size()) {
+                socket->write(body.mid((*sent)++, 1));
+            } else {
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start(response.trickleMs);
+    }
+
     QTcpServer m_server;
     std::map<std::string, Response> m_routes;
     std::vector<std::string> m_asked;
+    std::map<std::string, QByteArray> m_heads;
 };
 
 } // namespace tarnwell::app::updatertest
