@@ -6,6 +6,8 @@
 
 #include "app/AppUpdater.h"
 #include "app/PreferenceKeys.h"
+#include "core/ActivityDay.h"
+#include "core/ActivityFields.h"
 #include "core/FileUtil.h"
 #include "core/QuorinData.h"
 #include "core/QuorinSchedule.h"
@@ -42,13 +44,6 @@ JSONObject objectOrEmpty(const std::string& path)
     }
 }
 
-// Whether every member of the object is a number (booleans are not).
-bool allNumbers(const JSONObject& object)
-{
-    return std::all_of(object.begin(), object.end(),
-                       [](const JSONObject::Member& member) { return member.second.isNumber(); });
-}
-
 // Whether the file at path is this user's private regular file (not a link) holding exactly `text`.
 bool holdsPrivately(const std::string& path, const std::string& text)
 {
@@ -62,9 +57,6 @@ bool holdsPrivately(const std::string& path, const std::string& text)
     const std::optional<std::string> bytes = core::FileUtil::readWholeFile(path);
     return bytes && *bytes == text;
 }
-
-constexpr std::array<std::string_view, 5> daySummaryKeys{"minutes", "breaks", "violations", "longest",
-                                                         "overtimePasses"};
 
 } // namespace
 
@@ -240,61 +232,26 @@ JSONObject QuorinStore::loadActivity()
     const auto schedule = decodedState();
     const core::CivilDate today =
         schedule ? schedule->activityDay(moment, m_calendar) : m_calendar.localDate(moment);
-    core::CivilDate day = today;
-    std::optional<std::string> storedDay;
-    if (const JSONValue* date = activity.get("date"); date != nullptr && date->isString()) {
-        storedDay = *date->stringValue();
-    }
-    // The activity day never moves back (a clock set back keeps counting into the day begun),
-    // but a stored day more than one civil day ahead is stale and rolls over, as in the engine.
-    if (storedDay && *storedDay > today.dayKey() && *storedDay <= today.addingDays(1).dayKey()) {
-        day = core::CivilDate::fromDayKey(*storedDay).value_or(today);
-    }
-    const std::string dayKey = day.dayKey();
+    // The engine's own roll-over, in memory only: the engine alone writes "activity.json".
+    const std::string dayKey = core::activity::activityDay(activity, today.dayKey());
+    activity = core::activity::onDay(std::move(activity), dayKey);
+    const core::CivilDate day = core::CivilDate::fromDayKey(dayKey).value_or(today);
 
+    // Today's figures join the histories, so the week always holds today.
     JSONObject history;
-    if (const JSONObject* stored = activity.object("history"); stored != nullptr && allNumbers(*stored)) {
+    if (const JSONObject* stored = activity.object("history")) {
         history = *stored;
     }
     JSONObject dayHistory;
-    if (const JSONObject* stored = activity.object("dayHistory"); stored != nullptr) {
-        const bool wellFormed =
-            std::all_of(stored->begin(), stored->end(), [](const JSONObject::Member& entry) {
-                const JSONObject* summary = entry.second.objectValue();
-                return summary != nullptr && allNumbers(*summary);
-            });
-        if (wellFormed) {
-            dayHistory = *stored;
-        }
+    if (const JSONObject* stored = activity.object("dayHistory")) {
+        dayHistory = *stored;
     }
-    if (storedDay) {
-        history.set(*storedDay, JSONValue::number(activity.number("minutes", 0)));
-        JSONObject summary;
-        for (const std::string_view key : daySummaryKeys) {
-            summary.set(key, JSONValue::number(activity.number(key, 0)));
-        }
-        dayHistory.set(*storedDay, JSONValue(std::move(summary)));
+    history.set(dayKey, JSONValue::number(activity.number("minutes", 0)));
+    JSONObject todaySummary;
+    for (const std::string_view key : core::activity::daySummaryKeys) {
+        todaySummary.set(key, JSONValue::number(activity.number(key, 0)));
     }
-
-    if (!storedDay || *storedDay != dayKey) {
-        // A new day, in memory only: the engine alone writes "activity.json".
-        JSONObject fresh;
-        fresh.set("date", JSONValue(dayKey));
-        for (const std::string_view key : {"minutes", "breaks", "violations", "longest"}) {
-            fresh.set(key, JSONValue(0));
-        }
-        for (const std::string_view agent : {"claude", "codex"}) {
-            const JSONValue* flag = activity.get(agent);
-            fresh.set(agent, JSONValue(flag != nullptr && flag->boolValue().value_or(false)));
-        }
-        for (const std::string_view key : {"agentEvents", "agentAllowedEvents"}) {
-            const JSONValue* kept = activity.get(key);
-            fresh.set(key, kept != nullptr ? *kept : JSONValue(JSONObject{}));
-        }
-        const JSONValue* overtimeUntil = activity.get("overtimeUntil");
-        fresh.set("overtimeUntil", overtimeUntil != nullptr ? *overtimeUntil : JSONValue(0));
-        activity = std::move(fresh);
-    }
+    dayHistory.set(dayKey, JSONValue(std::move(todaySummary)));
 
     // The week runs Monday to Sunday around the activity day, so it always holds today.
     const int sinceMonday = (day.weekday() + 6) % 7;

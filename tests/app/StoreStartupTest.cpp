@@ -348,27 +348,32 @@ TEST_F(StoreActivity, EveryKindOfFile)
     }
 }
 
-TEST_F(StoreActivity, RollOverCarriesTheAgentsAndFilesTheOldDay)
+TEST_F(StoreActivity, RollOverIsTheEnginesAndFilesTheOldDay)
 {
     writeActivity(R"({"date": "2026-05-26", "minutes": 50, "breaks": 2, "violations": 1, "longest": 40,
         "overtimePasses": 1, "sessionMinutes": 9, "lastCheck": 1779000000, "lastBreak": 1779000000,
-        "firstAllowed": 1779000000, "claude": true, "codex": false,
-        "agentEvents": {"claude": {"PreToolUse": 1779000000}}, "overtimeUntil": 1779000100,
-        "history": {"2026-05-25": 20}, "dayHistory": {"2026-05-25": {"minutes": 20, "longest": 60, "breaks": 1}}})");
+        "pendingBreak": 1779000000, "lastAllowed": true, "firstAllowed": 1779000000, "claude": true,
+        "codex": false, "agentEvents": {"claude": {"PreToolUse": 1779000000}}, "overtimeUntil": 1779000100,
+        "overtimeMinutes": 30, "history": {"2026-05-25": 20},
+        "dayHistory": {"2026-05-25": {"minutes": 20, "longest": 60, "breaks": 1}}})");
     QuorinStore& s = makeStore();
     const JSONObject& a = s.activity();
-    const JSONObject expectedDay =
-        parseObject(R"({"date": "2026-05-28", "minutes": 0, "breaks": 0, "violations": 0,
-        "longest": 0, "claude": true, "codex": false, "agentEvents": {"claude": {"PreToolUse": 1779000000}},
-        "agentAllowedEvents": {}, "overtimeUntil": 1779000100})");
+    // The day the engine begins on its next check: the counters at 0, and the break it settled
+    // last, the break it waits for, the agents and the running pass carried over.
+    const JSONObject expectedDay = parseObject(R"({"date": "2026-05-28", "minutes": 0, "sessionMinutes": 0,
+        "breaks": 0, "violations": 0, "longest": 0, "overtimePasses": 0, "overtimeMinutes": 0,
+        "lastBreak": 1779000000, "pendingBreak": 1779000000, "claude": true, "codex": false,
+        "agentEvents": {"claude": {"PreToolUse": 1779000000}}, "overtimeUntil": 1779000100})");
     for (const auto& [key, value] : expectedDay) {
         SCOPED_TRACE(key);
         ASSERT_NE(a.get(key), nullptr);
         EXPECT_EQ(*a.get(key), value);
     }
-    // Nothing else of the old day survives.
+    // Nothing else of the old day survives ("lastCheck", "lastAllowed", "firstAllowed"); the
+    // histories, the week and its totals come on top.
     EXPECT_EQ(a.size(), expectedDay.size() + 4);
     EXPECT_EQ(a.object("history")->number("2026-05-26", -1), 50);
+    EXPECT_EQ(a.object("dayHistory")->object("2026-05-26")->number("overtimePasses", -1), 1);
     EXPECT_EQ(week(a), (std::vector<double>{20, 50, 0, 0, 0, 0, 0}));
     const JSONObject* totals = a.object("weekMetrics");
     EXPECT_EQ(totals->number("minutes", -1), 70);
