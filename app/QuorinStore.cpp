@@ -66,6 +66,12 @@ QuorinStore::QuorinStore(StorePlatform platform, QObject* parent)
     : QObject(parent), m_platform(std::move(platform))
 {
     m_directory = dataFolder(m_platform.environment, m_platform.homePath);
+    m_engineQueue = std::make_unique<EngineQueue>(
+        *m_platform.engineRunner,
+        [this](const EngineQueue::Request& request) { return prepareIntegration(request); },
+        [this](const EngineQueue::Request& request, const std::optional<EngineRunResult>& run) {
+            integrationEnded(request, run);
+        });
     m_defaults = core::QuorinSchedule{}.dictionary();
 
     // The UI state needs the onboarding result before anything is written.

@@ -9,6 +9,7 @@
 // (QuorinStore.cpp), the user's actions (StoreActions.cpp), the refresh tick and its notifications
 // (StoreRefresh.cpp), and the engine runs (StoreEngine.cpp).
 
+#include "app/EngineQueue.h"
 #include "app/Platform.h"
 #include "app/SavedFile.h"
 #include "core/Calendar.h"
@@ -117,8 +118,8 @@ public:
     void dismissMigrationNotice(uimodel::AgentID agent);
     void uninstall();
 
-    // Starts an engine command, or queues it while one runs (a "doctor" request is then dropped,
-    // any other replaces the queued one). The result arrives in model().integration.
+    // Starts an engine command, or queues it behind the ones waiting while one runs (a "doctor"
+    // right behind another scan merges with it). The result arrives in model().integration.
     void runIntegration(const std::string& command, const std::vector<std::string>& agents);
 
     // The 3-second refresh; the store's timer calls it, and so may tests.
@@ -172,8 +173,8 @@ private:
 
     // ---- Engine runs (StoreEngine.cpp) ---------------------------------------------------------
     [[nodiscard]] std::map<std::string, std::string> engineEnvironment(const std::string& engine) const;
-    void startIntegration(const std::string& command, const Agents& agents);
-    void integrationEnded(const std::string& command, const EngineRunResult& run);
+    [[nodiscard]] std::optional<EngineQueue::Run> prepareIntegration(const EngineQueue::Request& request);
+    void integrationEnded(const EngineQueue::Request& request, const std::optional<EngineRunResult>& run);
     void finishIntegration(core::JSONObject result, const std::string& command);
     void noticeHookChanges(const uimodel::IntegrationInfo& info);
     void migrateAgentsIfNeeded(const uimodel::IntegrationInfo& info);
@@ -209,10 +210,9 @@ private:
     bool m_bundleMoveNoticed = false;
 
     // Engine runs.
-    bool m_integrationBusy = false;
+    std::unique_ptr<EngineQueue> m_engineQueue;
     // When the last integration run started, on the monotonic clock (absent: never).
     std::optional<std::chrono::steady_clock::time_point> m_lastIntegrationScan;
-    std::optional<std::pair<std::string, Agents>> m_queuedIntegration;
     std::set<uimodel::AgentID> m_disconnectedByUser;
     std::vector<uimodel::AgentID> m_migratingAgents;
     bool m_uninstalling = false;

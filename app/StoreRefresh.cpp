@@ -143,7 +143,7 @@ void QuorinStore::tick()
     // the monotonic clock (a clock set back never stops it), and only while the window shows.
     const auto monotonic = m_platform.clock->monotonicNow();
     if ((!m_lastIntegrationScan || monotonic - *m_lastIntegrationScan >= std::chrono::seconds(30)) &&
-        !m_integrationBusy && m_ui->isVisible()) {
+        !m_engineQueue->busy() && m_ui->isVisible()) {
         runIntegration("doctor", {});
     }
 
