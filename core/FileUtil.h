@@ -76,6 +76,13 @@ createUniqueDirectory(const std::filesystem::path& folder, std::string_view pref
 [[nodiscard]] Result<void> atomicSave(const std::filesystem::path& target, std::string_view bytes,
                                       mode_t mode);
 
+// Renames whatever is at `path` (a symbolic link itself, not its target) to `base` + `extension`
+// in the same folder, or to `base` + "-2" + `extension`, "-3" and so on when that name is taken:
+// never over an existing entry. Used to keep a file that cannot be read before a new one takes its
+// place. The new path. Failure: "Could not set aside <file name>".
+[[nodiscard]] Result<std::filesystem::path> moveAside(const std::filesystem::path& path,
+                                                      std::string_view base, std::string_view extension);
+
 // Copies the contents of the regular file `source` (links followed) into a new file `target`
 // created with O_EXCL (errno EEXIST when something is there), flushed to storage and given
 // `mode`. On failure nothing is left at `target`. Failure: "Could not copy <source name>".
