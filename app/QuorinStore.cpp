@@ -18,6 +18,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
@@ -155,8 +156,10 @@ void QuorinStore::prepareDataFolderAndSchedule()
             try {
                 decoded = core::QuorinSchedule::decode(core::QuorinData::object(statePath));
             } catch (const std::system_error&) {
+                m_stateFileUnreadable = true;
                 throw; // already names the file
             } catch (const std::exception& failure) {
+                m_stateFileUnreadable = true;
                 throw std::runtime_error("state.json: " + std::string(failure.what()));
             }
             m_state = decoded->dictionary();
@@ -215,6 +218,16 @@ void QuorinStore::persist()
     // Only a schedule that decodes is ever written; the check throws the reason.
     (void)core::QuorinSchedule::decode(m_state);
     const std::string path = filePath("state.json");
+    if (m_stateFileUnreadable) {
+        // The file the store could not read may hold what the user wrote: it is kept beside the
+        // new one, and nothing is written when that fails.
+        const auto aside = core::FileUtil::moveAside(
+            path, "state.unreadable-" + uimodel::decimal(static_cast<long long>(std::floor(now()))), ".json");
+        if (!aside && aside.error().code != ENOENT) {
+            throw std::runtime_error(aside.error().message);
+        }
+        m_stateFileUnreadable = false;
+    }
     SavedFile::write(path, uimodel::sortedJSONText(JSONValue(m_state)) + "\n");
     m_stateFileStamp = SavedFile::stamp(path);
 }

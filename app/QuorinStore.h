@@ -159,7 +159,9 @@ private:
     [[nodiscard]] bool environmentHas(std::string_view name) const;
 
     // ---- Actions (StoreActions.cpp) ------------------------------------------------------------
-    bool saveSchedule();
+    // The common save step: takes in an outside edit of "state.json" first, then applies `change`
+    // to the schedule in memory and saves it. False (with the toast) when the save failed.
+    bool saveSchedule(const std::function<void()>& change);
     void storeMigrationNotices();
 
     // ---- Refresh (StoreRefresh.cpp) ------------------------------------------------------------
@@ -207,6 +209,9 @@ private:
     std::string m_lastShiftWarning;
     double m_lastOvertimeWarning = 0;
     std::optional<SavedFile::Stamp> m_stateFileStamp;
+    // The file behind m_stateFileStamp is there but cannot be read: the next save sets it aside
+    // before writing, so nothing the user wrote in it is lost.
+    bool m_stateFileUnreadable = false;
     bool m_bundleMoveNoticed = false;
 
     // Engine runs.

@@ -123,6 +123,29 @@ TEST_F(StoreStartup, StateFileOfEveryKind)
             EXPECT_NE(systemLog.lines[0].find("state.json"), std::string::npos) << systemLog.lines[0];
             EXPECT_EQ(s.status(), core::QuorinStatus::Invalid);
             EXPECT_EQ(s.statusDetail(), "Open Tarnwell to repair saved data");
+
+            // The first save keeps what was there beside the new file, as it was.
+            const fs::file_type kind = fs::symlink_status(statePath()).type();
+            const auto keptFiles = [this] {
+                std::vector<std::string> names;
+                for (const std::string& name : tarnwell::testing::fileNames(data)) {
+                    if (name.starts_with("state.unreadable-") && name.ends_with(".json")) {
+                        names.push_back(data + "/" + name);
+                    }
+                }
+                return names;
+            };
+            ASSERT_TRUE(s.setPaused());
+            EXPECT_EQ(*stateOnDisk().get("paused"), JSONValue(false));
+            const std::vector<std::string> kept = keptFiles();
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(fs::symlink_status(kept[0]).type(), kind);
+            if (kind == fs::file_type::regular) {
+                EXPECT_EQ(readText(kept[0]), beforeBytes);
+            }
+            // Kept once: later saves write only the schedule.
+            ASSERT_TRUE(s.snoozeBreak());
+            EXPECT_EQ(keptFiles(), kept);
         }
         EXPECT_EQ(Access::stateFileStamp(s), SavedFile::stamp(statePath()));
     }
@@ -546,14 +569,16 @@ TEST_F(StoreSaving, StampTellsRewritesWithinOneClockTick)
 TEST_F(StoreSaving, FailedSaveShowsTheToastAndKeepsTheChangeInMemory)
 {
     QuorinStore& s = makeStore();
-    fs::remove(statePath());
-    fs::create_directories(statePath()); // a folder in the way: the replacement fails
+    // A file where the data folder was: nothing can be written into it.
+    fs::remove_all(data);
+    writeText(data, "not a folder");
     EXPECT_FALSE(s.setPaused());
     EXPECT_EQ(toast(), QuorinStore::Texts::saveFailed);
     EXPECT_TRUE(s.paused());
-    EXPECT_TRUE(fs::is_directory(statePath()));
+    EXPECT_EQ(readText(data), "not a folder");
     // The next save that works writes the change kept in memory.
-    fs::remove_all(statePath());
+    fs::remove(data);
+    fs::create_directories(data);
     EXPECT_TRUE(s.snoozeBreak());
     EXPECT_EQ(*stateOnDisk().get("paused"), JSONValue(true));
 }
