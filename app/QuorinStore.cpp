@@ -146,6 +146,12 @@ void QuorinStore::prepareDataFolderAndSchedule()
             throw std::runtime_error("Could not create the data folder " + m_directory + ": " +
                                      error.message());
         }
+        // Another user's folder is left exactly as it is (not even its permissions are touched,
+        // which root could); a folder of ours that others may write in is made ours alone below.
+        if (core::FileUtil::folderSafety(m_directory) == core::FileUtil::FolderSafety::otherOwner) {
+            m_dataFolderForeign = true;
+            requireOwnDataFolder();
+        }
         if (::chmod(m_directory.c_str(), 0700) != 0) {
             throw std::runtime_error("Could not set the permissions of " + m_directory + ": " +
                                      std::generic_category().message(errno));
@@ -176,7 +182,8 @@ void QuorinStore::prepareDataFolderAndSchedule()
         JSONObject fallback = decoded ? decoded->dictionary() : m_defaults;
         fallback.set("paused", true);
         m_state = std::move(fallback);
-        m_settingsWarning = std::string(Texts::settingsUnreadable);
+        m_settingsWarning =
+            std::string(m_dataFolderForeign ? Texts::dataFolderForeign : Texts::settingsUnreadable);
         m_platform.systemLog->write(std::string(Texts::settingsErrorLog) + failure.what());
     }
 }
@@ -213,8 +220,16 @@ void QuorinStore::loadMigrationNotices()
 
 // ---- Saved files -------------------------------------------------------------------------------
 
+void QuorinStore::requireOwnDataFolder() const
+{
+    if (m_dataFolderForeign) {
+        throw std::runtime_error("The data folder " + m_directory + " belongs to another user.");
+    }
+}
+
 void QuorinStore::persist()
 {
+    requireOwnDataFolder();
     // Only a schedule that decodes is ever written; the check throws the reason.
     (void)core::QuorinSchedule::decode(m_state);
     const std::string path = filePath("state.json");
@@ -324,6 +339,7 @@ void QuorinStore::recordOutsideChange(const std::string& summary)
         uimodel::NoticeLog::appending({uimodel::OutsideChange{moment, summary}}, m_outsideChanges);
     publish();
     try {
+        requireOwnDataFolder();
         uimodel::NoticeLog::save(m_outsideChanges, filePath("notices.json"), moment);
     } catch (const std::exception& failure) {
         // Tolerated: the entry stays in memory and is saved with the next one.

@@ -142,6 +142,9 @@ private:
 
     // ---- Start-up, saved files, snapshot (QuorinStore.cpp) -----------------------------------
     void prepareDataFolderAndSchedule();
+    // Throws std::runtime_error naming the folder when the data folder belongs to another user:
+    // nothing of the user's is ever written there.
+    void requireOwnDataFolder() const;
     void loadMigrationNotices();
     // Writes "state.json" (pretty, keys sorted, atomic, 0600) and updates the stamp. Throws
     // std::exception with a description when the schedule does not decode or the write fails.
@@ -188,6 +191,9 @@ private:
     StorePlatform m_platform;
     core::Calendar m_calendar;
     std::string m_directory;
+    // The data folder belongs to another user (found at start): nothing is written there, no
+    // schedule found there is taken in, and the settings warning stays for the run.
+    bool m_dataFolderForeign = false;
     core::JSONObject m_defaults;
 
     core::JSONObject m_state;
@@ -240,6 +246,9 @@ struct QuorinStore::Texts
     static constexpr std::string_view activityUnreadable =
         "Activity could not be read, so policy checks are blocked. Reset today’s activity to resume; the "
         "unreadable file is kept as a backup in the data folder.";
+    static constexpr std::string_view dataFolderForeign =
+        "Your data folder belongs to another user, so Tarnwell keeps nothing there and your agents stay "
+        "blocked. Set TARNWELL_HOME to a folder of your own.";
     static constexpr std::string_view settingsErrorLog = "Tarnwell settings error: ";
     static constexpr std::string_view noticesErrorLog = "Tarnwell notices error: ";
 

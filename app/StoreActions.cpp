@@ -267,6 +267,7 @@ void QuorinStore::finishSetup(bool skipped)
     const std::string text =
         R"({"version":1,"completed":)" + flag(!skipped) + R"(,"skipped":)" + flag(skipped) + "}";
     try {
+        requireOwnDataFolder();
         SavedFile::write(filePath("setup.json"), text);
     } catch (const std::exception&) {
         m_ui->show(std::string(Texts::setupNotSaved));

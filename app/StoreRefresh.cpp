@@ -225,6 +225,9 @@ void QuorinStore::remindBreak()
 
 void QuorinStore::checkOutsideStateChange()
 {
+    if (m_dataFolderForeign) {
+        return; // what another user's folder holds is not the user's schedule
+    }
     const std::string path = filePath("state.json");
     const auto stamp = SavedFile::stamp(path);
     if (stamp == m_stateFileStamp) {

@@ -132,6 +132,23 @@ bool entryExists(const std::filesystem::path& path)
     return errno != ENOENT && errno != ENOTDIR;
 }
 
+FolderSafety folderSafety(const std::filesystem::path& folder)
+{
+    struct stat st
+    {
+    };
+    if (::stat(folder.c_str(), &st) != 0) {
+        return FolderSafety::missing;
+    }
+    if (st.st_uid != ::geteuid()) {
+        return FolderSafety::otherOwner;
+    }
+    if ((st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && st.st_gid != ::getegid())) {
+        return FolderSafety::writableByOthers;
+    }
+    return FolderSafety::safe;
+}
+
 Result<FileDescriptor> openForReading(const std::filesystem::path& path)
 {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever. It changes

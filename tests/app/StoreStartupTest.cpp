@@ -189,6 +189,43 @@ TEST_F(StoreStartup, DataFolderIsCreatedPrivateAndNamedByTarnwellHome)
     fs::current_path(previous);
 }
 
+// Another user's folder named by TARNWELL_HOME: the store writes nothing there (its permissions
+// included, which root could change), takes in nothing it finds there, says why, and stays paused.
+TEST_F(StoreStartup, AnotherUsersDataFolderIsNeverWrittenAndTheWarningStays)
+{
+    const std::string foreign = root + "/theirs";
+    fs::create_directories(foreign);
+    writeText(foreign + "/state.json", R"({"dailyLimit": 90})");
+    if (::geteuid() != 0 || ::chown(foreign.c_str(), 65534, 65534) != 0) {
+        GTEST_SKIP() << "only root can give a folder to another user";
+    }
+    ::chmod(foreign.c_str(), 0777);
+    platform.environment["TARNWELL_HOME"] = foreign;
+    const auto names = [&] { return tarnwell::testing::fileNames(foreign); };
+    const std::vector<std::string> before = names();
+
+    QuorinStore& s = makeStore();
+    EXPECT_EQ(s.state(), defaultsPaused());
+    EXPECT_EQ(Access::settingsWarning(s), std::string(QuorinStore::Texts::dataFolderForeign));
+    EXPECT_EQ(s.statusLabel(), "Settings need attention");
+    ASSERT_EQ(systemLog.lines.size(), 1u);
+    EXPECT_EQ(systemLog.lines[0],
+              "Tarnwell settings error: The data folder " + foreign + " belongs to another user.");
+    EXPECT_EQ(modeOf(foreign), 0777u);
+
+    EXPECT_FALSE(s.setPaused());
+    EXPECT_EQ(toast(), QuorinStore::Texts::saveFailed);
+    s.finishSetup(false);
+    EXPECT_EQ(toast(), QuorinStore::Texts::setupNotSaved);
+    // What shows up there is not the user's schedule: nothing is taken in or logged.
+    writeText(foreign + "/state.json", R"({"paused": false})");
+    s.tick();
+    EXPECT_EQ(Access::settingsWarning(s), std::string(QuorinStore::Texts::dataFolderForeign));
+    EXPECT_TRUE(s.model().outsideChanges.empty());
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(readText(foreign + "/state.json"), R"({"paused": false})");
+}
+
 TEST_F(StoreStartup, DataFolderThatCannotBeCreatedGivesThePausedFallback)
 {
     writeText(root + "/file", "not a folder");
@@ -581,6 +618,30 @@ TEST_F(StoreSaving, FailedSaveShowsTheToastAndKeepsTheChangeInMemory)
     fs::create_directories(data);
     EXPECT_TRUE(s.snoozeBreak());
     EXPECT_EQ(*stateOnDisk().get("paused"), JSONValue(true));
+}
+
+// A link planted at a file the store replaces is replaced itself; its target is never written.
+TEST_F(StoreSaving, SavesReplaceALinkNeverWhatItPointsTo)
+{
+    QuorinStore& s = makeStore();
+    const std::string bashrc = home + "/.bashrc";
+    writeText(bashrc, "export PATH\n");
+    // A schedule somebody keeps elsewhere, linked in: read like any edit, never written through.
+    const std::string elsewhere = home + "/schedule.json";
+    writeText(elsewhere, R"({"dailyLimit": 90})");
+    fs::remove(statePath());
+    fs::create_symlink(elsewhere, statePath());
+    fs::create_symlink(bashrc, data + "/setup.json");
+
+    ASSERT_TRUE(s.setPaused());
+    EXPECT_FALSE(fs::is_symlink(statePath()));
+    EXPECT_EQ(*stateOnDisk().get("dailyLimit"), JSONValue(90));
+    EXPECT_EQ(*stateOnDisk().get("paused"), JSONValue(true));
+    EXPECT_EQ(readText(elsewhere), R"({"dailyLimit": 90})");
+    s.finishSetup(false);
+    EXPECT_FALSE(fs::is_symlink(data + "/setup.json"));
+    EXPECT_EQ(readText(data + "/setup.json"), R"({"version":1,"completed":true,"skipped":false})");
+    EXPECT_EQ(readText(bashrc), "export PATH\n");
 }
 
 TEST_F(StoreSaving, SetupIsWrittenCompactAndPrivate)
