@@ -160,7 +160,7 @@ TEST_F(EndToEnd, TheUsersFilesSurviveFifosAnUnreadableScheduleAndAnEditJustBefor
     EXPECT_EQ(readText(asideSchedules[0]), unreadable);
     core::JSONObject saved = objectIn(data + "/state.json");
     ASSERT_NE(saved.get("paused"), nullptr);
-    EXPECT_EQ(*saved.get("paused"), core::JSONValue(false));
+    EXPECT_EQ(saved.get("paused")->boolValue(), std::optional<bool>(false));
 
     // Another program rewrites the schedule, and "Pause all agents" is chosen at once, before the
     // refresh comes round: the edit is taken in and logged, and the pause goes on top of it.
@@ -171,10 +171,13 @@ TEST_F(EndToEnd, TheUsersFilesSurviveFifosAnUnreadableScheduleAndAnEditJustBefor
     ASSERT_TRUE(trayMenu()->click(QStringLiteral("Pause all agents")));
     ASSERT_TRUE(eventually([&] { return showsRow(trayMenu(), QStringLiteral("Resume agents")); }));
     const core::JSONObject onDisk = objectIn(data + "/state.json");
-    ASSERT_NE(onDisk.get("dailyLimit"), nullptr);
-    EXPECT_EQ(*onDisk.get("dailyLimit"), core::JSONValue(90));
-    EXPECT_EQ(*onDisk.get("days"), *saved.get("days"));
-    EXPECT_EQ(*onDisk.get("paused"), core::JSONValue(true));
+    const auto text = [&onDisk](std::string_view key) {
+        const core::JSONValue* value = onDisk.get(key);
+        return value != nullptr ? core::JSON::format(*value) : std::string("(none)");
+    };
+    EXPECT_EQ(onDisk.number("dailyLimit", -1), 90) << text("dailyLimit");
+    EXPECT_TRUE(onDisk.get("days") != nullptr && *onDisk.get("days") == *saved.get("days")) << text("days");
+    EXPECT_EQ(text("paused"), "true");
     const std::string notices = readText(data + "/notices.json");
     EXPECT_NE(notices.find("daily limit changed to"), std::string::npos) << notices;
     screenshot("edit-taken-in");
