@@ -123,8 +123,9 @@ bool QuorinStore::saveSchedule(const std::function<void()>& change)
     try {
         persist();
     } catch (const std::exception&) {
-        // The change stays in memory; the next successful save writes it.
-        m_ui->show(std::string(Texts::saveFailed));
+        // The change stays in memory; the next successful save writes it. Another user's folder
+        // is named as the reason: checking permissions would not help there.
+        m_ui->show(std::string(m_dataFolderForeign ? Texts::dataFolderForeign : Texts::saveFailed));
         publish();
         return false;
     }
@@ -270,7 +271,7 @@ void QuorinStore::finishSetup(bool skipped)
         requireOwnDataFolder();
         SavedFile::write(filePath("setup.json"), text);
     } catch (const std::exception&) {
-        m_ui->show(std::string(Texts::setupNotSaved));
+        m_ui->show(std::string(m_dataFolderForeign ? Texts::dataFolderForeign : Texts::setupNotSaved));
         return;
     }
     m_setup = JSONObject{

@@ -213,10 +213,12 @@ TEST_F(StoreStartup, AnotherUsersDataFolderIsNeverWrittenAndTheWarningStays)
               "Tarnwell settings error: The data folder " + foreign + " belongs to another user.");
     EXPECT_EQ(modeOf(foreign), 0777u);
 
+    // Saving says why it cannot.
     EXPECT_FALSE(s.setPaused());
-    EXPECT_EQ(toast(), QuorinStore::Texts::saveFailed);
+    EXPECT_EQ(toast(), QuorinStore::Texts::dataFolderForeign);
+    s.ui().setToast(std::nullopt);
     s.finishSetup(false);
-    EXPECT_EQ(toast(), QuorinStore::Texts::setupNotSaved);
+    EXPECT_EQ(toast(), QuorinStore::Texts::dataFolderForeign);
     // What shows up there is not the user's schedule: nothing is taken in or logged.
     writeText(foreign + "/state.json", R"({"paused": false})");
     s.tick();
