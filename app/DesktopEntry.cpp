@@ -1,7 +1,8 @@
 #include "app/DesktopEntry.h"
 
+#include "core/FileUtil.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -166,12 +167,13 @@ std::optional<std::string> execProgram(std::string_view written)
 
 std::optional<std::map<std::string, std::string>> read(const std::string& path)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Regular files only, never waiting on a FIFO. The application's entries are a few hundred
+    // bytes; a file past 64 KiB is not one of them.
+    const auto bytes = core::FileUtil::readFile(path, std::size_t{64} * 1024);
+    if (!bytes) {
         return std::nullopt;
     }
-    // The application's entries are a few hundred bytes; anything past 64 KiB is not ours.
-    const std::string text = file.read(qint64{64} * 1024).toStdString();
+    const std::string& text = *bytes;
     std::map<std::string, std::string> keys;
     bool inMainGroup = false;
     std::size_t start = 0;

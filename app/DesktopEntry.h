@@ -34,7 +34,8 @@ namespace tarnwell::app::DesktopEntry {
 [[nodiscard]] std::optional<std::string> execProgram(std::string_view value);
 
 // The keys of the file's [Desktop Entry] group, values as written (the first of a repeated key).
-// Absent when the file cannot be read.
+// Absent when the file cannot be read, is no regular file (a FIFO is never waited on) or holds
+// more than 64 KiB.
 [[nodiscard]] std::optional<std::map<std::string, std::string>> read(const std::string& path);
 
 // Replaces the file atomically with `text`, creating its folder first. False on any failure.

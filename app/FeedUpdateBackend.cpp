@@ -3,6 +3,7 @@
 #include "app/Desktop.h"
 #include "app/HandOver.h"
 #include "app/Platform.h"
+#include "app/SettingsPreferences.h"
 #include "app/UpdateArchive.h"
 #include "app/UpdateInstaller.h"
 #include "app/UpdateMessages.h"
@@ -66,7 +67,7 @@ FeedUpdateBackend::Options FeedUpdateBackend::defaultOptions()
 
 FeedUpdateBackend::FeedUpdateBackend(Services services, Options options, QObject* parent)
     : QObject(parent), m_services(services), m_options(std::move(options)),
-      m_settings(std::make_unique<QSettings>(QString::fromStdString(m_options.preferencesFile),
+      m_settings(std::make_unique<QSettings>(SettingsPreferences::settingsPath(m_options.preferencesFile),
                                              QSettings::IniFormat)),
       m_network(new QNetworkAccessManager(this))
 {

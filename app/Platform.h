@@ -79,11 +79,11 @@ struct EngineRunResult
     std::string output;
 };
 
-// Runs the engine executable as a child process: its own process group, standard input from
-// /dev/null, the application's environment plus `environment` (replacing variables of the same
-// name). With a time limit, a run still going at the limit gets SIGTERM to its group, then SIGKILL
-// two seconds later, and reports timedOut at once. `done` runs on the main thread, exactly once,
-// never before run() has returned.
+// Runs the engine executable as a child process: its own session and process group, standard input
+// from /dev/null, the application's environment plus `environment` (replacing variables of the
+// same name). With a time limit, a run still going at the limit gets SIGTERM to every process group
+// of its session, then SIGKILL two seconds later, and reports timedOut at once. `done` runs on the main
+// thread, exactly once, never before run() has returned.
 class EngineRunner
 {
 public:

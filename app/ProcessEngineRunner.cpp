@@ -1,12 +1,18 @@
 #include "app/ProcessEngineRunner.h"
 
+#include "core/FileUtil.h"
+
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
+#include <dirent.h>
 #include <memory>
+#include <set>
+#include <sstream>
+#include <string>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -28,12 +34,52 @@ enum class Reaped
     yes
 };
 
-// Signals the child's process group, which setpgid gave the child's own id. While the child is
-// not yet reaped its id is still ours, so a group that is not there yet falls back to the child
-// alone; after reaping the id may belong to someone else and only the group is tried (a group id
-// is never reused while any member of the group lives). Never signals for an id below 2: kill(-0)
-// and kill(-1) would reach our own group or every process of the user.
-void signalGroup(qint64 pid, int signal, Reaped reaped)
+// The process groups of the session `session` other than the group of the same id: the groups of
+// the agent probes and hook runs the engine started, each in a group of its own but still in the
+// engine's session. Read from /proc; a process that is gone by then is simply not listed.
+std::set<pid_t> otherGroupsInSession(pid_t session)
+{
+    std::set<pid_t> groups;
+    DIR* processes = ::opendir("/proc");
+    if (processes == nullptr) {
+        return groups;
+    }
+    while (const dirent* entry = ::readdir(processes)) {
+        const std::string_view name = entry->d_name;
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string_view::npos) {
+            continue;
+        }
+        const auto stat = core::FileUtil::readFile("/proc/" + std::string(name) + "/stat", 4096);
+        if (!stat) {
+            continue;
+        }
+        // "pid (name) state ppid pgrp session ...": the name may hold anything, so the fields are
+        // counted from its closing parenthesis.
+        const std::size_t close = stat->rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        char state = 0;
+        long long parent = 0;
+        long long group = 0;
+        long long sessionOf = 0;
+        std::istringstream fields(stat->substr(close + 1));
+        fields >> state >> parent >> group >> sessionOf;
+        if (fields && sessionOf == session && group != session && group > 1) {
+            groups.insert(static_cast<pid_t>(group));
+        }
+    }
+    ::closedir(processes);
+    return groups;
+}
+
+// Signals everything the child started: its own process group and every other group of its
+// session (setsid made the child the leader of both, with its own id). While the child is not yet
+// reaped its id is still ours, so a group that is not there yet falls back to the child alone;
+// after reaping the id may belong to someone else and only the group and the session are tried
+// (neither id is reused while any member lives). Never signals for an id below 2: kill(-0) and
+// kill(-1) would reach our own group or every process of the user.
+void signalSession(qint64 pid, int signal, Reaped reaped)
 {
     if (pid <= 1) {
         return;
@@ -42,6 +88,10 @@ void signalGroup(qint64 pid, int signal, Reaped reaped)
     if (::kill(-id, signal) != 0 && reaped == Reaped::no) {
         // Failure tolerated: the child may be gone by now.
         static_cast<void>(::kill(id, signal));
+    }
+    for (const pid_t group : otherGroupsInSession(id)) {
+        // Failure tolerated: the group may have ended meanwhile.
+        static_cast<void>(::kill(-group, signal));
     }
 }
 
@@ -66,7 +116,7 @@ ProcessEngineRunner::~ProcessEngineRunner()
     // QProcess's destructor kills only the child itself; its own children would be left behind.
     for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
         if (process->state() != QProcess::NotRunning) {
-            signalGroup(process->processId(), SIGKILL, Reaped::no);
+            signalSession(process->processId(), SIGKILL, Reaped::no);
         }
     }
 }
@@ -105,8 +155,10 @@ void ProcessEngineRunner::run(const std::string& program, const std::vector<std:
     process->setProcessEnvironment(childEnvironment);
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
-    // Its own process group, so a time-out can stop the engine and everything it started.
-    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    // Its own session and process group, so stopping it reaches everything it started: its
+    // children in its group, and the agent probes it starts in groups of their own, which stay in
+    // its session.
+    process->setChildProcessModifier([] { static_cast<void>(::setsid()); });
 
     connect(process, &QProcess::readyReadStandardOutput, process,
             [process, state] { takeOutput(*process, state->output); });
@@ -154,12 +206,12 @@ void ProcessEngineRunner::run(const std::string& program, const std::vector<std:
             // The process object stays until the child has really ended (its `finished` deletes
             // it), so the child is reaped and never left a zombie.
             const qint64 pid = watched->processId();
-            signalGroup(pid, SIGTERM, Reaped::no);
+            signalSession(pid, SIGTERM, Reaped::no);
             // SIGKILL goes to the group even if the engine itself has gone by then: one of its
             // children may ignore SIGTERM and still hold the output pipe.
             QTimer::singleShot(m_killGrace, this, [pid, watched] {
                 const bool running = watched && watched->state() != QProcess::NotRunning;
-                signalGroup(pid, SIGKILL, running ? Reaped::no : Reaped::yes);
+                signalSession(pid, SIGKILL, running ? Reaped::no : Reaped::yes);
             });
         });
     }

@@ -1,8 +1,9 @@
 #pragma once
 // Runs the engine executable with an asynchronous QProcess on the main thread, so the event loop
-// never blocks on a child. Each child gets its own process group, so a time-out reaches the
-// engine's own children too (agent probes, self-test hook runs), and a child that prints without
-// end cannot fill a pipe: output is read as it arrives and everything past 1 MiB is dropped.
+// never blocks on a child. Each child gets its own session and process group, so a time-out or the
+// runner's end reaches the engine's own children too (it starts the agent probes and the
+// self-test's hook runs in groups of their own, which stay in its session), and a child that
+// prints without end cannot fill a pipe: output is read as it arrives and everything past 1 MiB is dropped.
 
 #include "app/Platform.h"
 
@@ -23,7 +24,7 @@ public:
     // application; tests shorten it).
     explicit ProcessEngineRunner(std::chrono::milliseconds killGrace = std::chrono::seconds(2),
                                  QObject* parent = nullptr);
-    // Kills the process group of every child still running.
+    // Kills every child still running, with every process group of its session.
     ~ProcessEngineRunner() override;
 
     void run(const std::string& program, const std::vector<std::string>& arguments,

@@ -6,6 +6,8 @@
 
 #include "app/AppUpdater.h"
 #include "app/PreferenceKeys.h"
+#include "core/ActivityDay.h"
+#include "core/ActivityFields.h"
 #include "core/FileUtil.h"
 #include "core/QuorinData.h"
 #include "core/QuorinSchedule.h"
@@ -16,6 +18,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
@@ -42,13 +45,6 @@ JSONObject objectOrEmpty(const std::string& path)
     }
 }
 
-// Whether every member of the object is a number (booleans are not).
-bool allNumbers(const JSONObject& object)
-{
-    return std::all_of(object.begin(), object.end(),
-                       [](const JSONObject::Member& member) { return member.second.isNumber(); });
-}
-
 // Whether the file at path is this user's private regular file (not a link) holding exactly `text`.
 bool holdsPrivately(const std::string& path, const std::string& text)
 {
@@ -63,9 +59,6 @@ bool holdsPrivately(const std::string& path, const std::string& text)
     return bytes && *bytes == text;
 }
 
-constexpr std::array<std::string_view, 5> daySummaryKeys{"minutes", "breaks", "violations", "longest",
-                                                         "overtimePasses"};
-
 } // namespace
 
 // ---- Start-up ----------------------------------------------------------------------------------
@@ -74,6 +67,12 @@ QuorinStore::QuorinStore(StorePlatform platform, QObject* parent)
     : QObject(parent), m_platform(std::move(platform))
 {
     m_directory = dataFolder(m_platform.environment, m_platform.homePath);
+    m_engineQueue = std::make_unique<EngineQueue>(
+        *m_platform.engineRunner,
+        [this](const EngineQueue::Request& request) { return prepareIntegration(request); },
+        [this](const EngineQueue::Request& request, const std::optional<EngineRunResult>& run) {
+            integrationEnded(request, run);
+        });
     m_defaults = core::QuorinSchedule{}.dictionary();
 
     // The UI state needs the onboarding result before anything is written.
@@ -147,6 +146,12 @@ void QuorinStore::prepareDataFolderAndSchedule()
             throw std::runtime_error("Could not create the data folder " + m_directory + ": " +
                                      error.message());
         }
+        // Another user's folder is left exactly as it is (not even its permissions are touched,
+        // which root could); a folder of ours that others may write in is made ours alone below.
+        if (core::FileUtil::folderSafety(m_directory) == core::FileUtil::FolderSafety::otherOwner) {
+            m_dataFolderForeign = true;
+            requireOwnDataFolder();
+        }
         if (::chmod(m_directory.c_str(), 0700) != 0) {
             throw std::runtime_error("Could not set the permissions of " + m_directory + ": " +
                                      std::generic_category().message(errno));
@@ -157,8 +162,10 @@ void QuorinStore::prepareDataFolderAndSchedule()
             try {
                 decoded = core::QuorinSchedule::decode(core::QuorinData::object(statePath));
             } catch (const std::system_error&) {
+                m_stateFileUnreadable = true;
                 throw; // already names the file
             } catch (const std::exception& failure) {
+                m_stateFileUnreadable = true;
                 throw std::runtime_error("state.json: " + std::string(failure.what()));
             }
             m_state = decoded->dictionary();
@@ -175,7 +182,8 @@ void QuorinStore::prepareDataFolderAndSchedule()
         JSONObject fallback = decoded ? decoded->dictionary() : m_defaults;
         fallback.set("paused", true);
         m_state = std::move(fallback);
-        m_settingsWarning = std::string(Texts::settingsUnreadable);
+        m_settingsWarning =
+            std::string(m_dataFolderForeign ? Texts::dataFolderForeign : Texts::settingsUnreadable);
         m_platform.systemLog->write(std::string(Texts::settingsErrorLog) + failure.what());
     }
 }
@@ -212,11 +220,29 @@ void QuorinStore::loadMigrationNotices()
 
 // ---- Saved files -------------------------------------------------------------------------------
 
+void QuorinStore::requireOwnDataFolder() const
+{
+    if (m_dataFolderForeign) {
+        throw std::runtime_error("The data folder " + m_directory + " belongs to another user.");
+    }
+}
+
 void QuorinStore::persist()
 {
+    requireOwnDataFolder();
     // Only a schedule that decodes is ever written; the check throws the reason.
     (void)core::QuorinSchedule::decode(m_state);
     const std::string path = filePath("state.json");
+    if (m_stateFileUnreadable) {
+        // The file the store could not read may hold what the user wrote: it is kept beside the
+        // new one, and nothing is written when that fails.
+        const auto aside = core::FileUtil::moveAside(
+            path, "state.unreadable-" + uimodel::decimal(static_cast<long long>(std::floor(now()))), ".json");
+        if (!aside && aside.error().code != ENOENT) {
+            throw std::runtime_error(aside.error().message);
+        }
+        m_stateFileUnreadable = false;
+    }
     SavedFile::write(path, uimodel::sortedJSONText(JSONValue(m_state)) + "\n");
     m_stateFileStamp = SavedFile::stamp(path);
 }
@@ -240,61 +266,26 @@ JSONObject QuorinStore::loadActivity()
     const auto schedule = decodedState();
     const core::CivilDate today =
         schedule ? schedule->activityDay(moment, m_calendar) : m_calendar.localDate(moment);
-    core::CivilDate day = today;
-    std::optional<std::string> storedDay;
-    if (const JSONValue* date = activity.get("date"); date != nullptr && date->isString()) {
-        storedDay = *date->stringValue();
-    }
-    // The activity day never moves back (a clock set back keeps counting into the day begun),
-    // but a stored day more than one civil day ahead is stale and rolls over, as in the engine.
-    if (storedDay && *storedDay > today.dayKey() && *storedDay <= today.addingDays(1).dayKey()) {
-        day = core::CivilDate::fromDayKey(*storedDay).value_or(today);
-    }
-    const std::string dayKey = day.dayKey();
+    // The engine's own roll-over, in memory only: the engine alone writes "activity.json".
+    const std::string dayKey = core::activity::activityDay(activity, today.dayKey());
+    activity = core::activity::onDay(std::move(activity), dayKey);
+    const core::CivilDate day = core::CivilDate::fromDayKey(dayKey).value_or(today);
 
+    // Today's figures join the histories, so the week always holds today.
     JSONObject history;
-    if (const JSONObject* stored = activity.object("history"); stored != nullptr && allNumbers(*stored)) {
+    if (const JSONObject* stored = activity.object("history")) {
         history = *stored;
     }
     JSONObject dayHistory;
-    if (const JSONObject* stored = activity.object("dayHistory"); stored != nullptr) {
-        const bool wellFormed =
-            std::all_of(stored->begin(), stored->end(), [](const JSONObject::Member& entry) {
-                const JSONObject* summary = entry.second.objectValue();
-                return summary != nullptr && allNumbers(*summary);
-            });
-        if (wellFormed) {
-            dayHistory = *stored;
-        }
+    if (const JSONObject* stored = activity.object("dayHistory")) {
+        dayHistory = *stored;
     }
-    if (storedDay) {
-        history.set(*storedDay, JSONValue::number(activity.number("minutes", 0)));
-        JSONObject summary;
-        for (const std::string_view key : daySummaryKeys) {
-            summary.set(key, JSONValue::number(activity.number(key, 0)));
-        }
-        dayHistory.set(*storedDay, JSONValue(std::move(summary)));
+    history.set(dayKey, JSONValue::number(activity.number("minutes", 0)));
+    JSONObject todaySummary;
+    for (const std::string_view key : core::activity::daySummaryKeys) {
+        todaySummary.set(key, JSONValue::number(activity.number(key, 0)));
     }
-
-    if (!storedDay || *storedDay != dayKey) {
-        // A new day, in memory only: the engine alone writes "activity.json".
-        JSONObject fresh;
-        fresh.set("date", JSONValue(dayKey));
-        for (const std::string_view key : {"minutes", "breaks", "violations", "longest"}) {
-            fresh.set(key, JSONValue(0));
-        }
-        for (const std::string_view agent : {"claude", "codex"}) {
-            const JSONValue* flag = activity.get(agent);
-            fresh.set(agent, JSONValue(flag != nullptr && flag->boolValue().value_or(false)));
-        }
-        for (const std::string_view key : {"agentEvents", "agentAllowedEvents"}) {
-            const JSONValue* kept = activity.get(key);
-            fresh.set(key, kept != nullptr ? *kept : JSONValue(JSONObject{}));
-        }
-        const JSONValue* overtimeUntil = activity.get("overtimeUntil");
-        fresh.set("overtimeUntil", overtimeUntil != nullptr ? *overtimeUntil : JSONValue(0));
-        activity = std::move(fresh);
-    }
+    dayHistory.set(dayKey, JSONValue(std::move(todaySummary)));
 
     // The week runs Monday to Sunday around the activity day, so it always holds today.
     const int sinceMonday = (day.weekday() + 6) % 7;
@@ -348,6 +339,7 @@ void QuorinStore::recordOutsideChange(const std::string& summary)
         uimodel::NoticeLog::appending({uimodel::OutsideChange{moment, summary}}, m_outsideChanges);
     publish();
     try {
+        requireOwnDataFolder();
         uimodel::NoticeLog::save(m_outsideChanges, filePath("notices.json"), moment);
     } catch (const std::exception& failure) {
         // Tolerated: the entry stays in memory and is saved with the next one.

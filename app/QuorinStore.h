@@ -9,6 +9,7 @@
 // (QuorinStore.cpp), the user's actions (StoreActions.cpp), the refresh tick and its notifications
 // (StoreRefresh.cpp), and the engine runs (StoreEngine.cpp).
 
+#include "app/EngineQueue.h"
 #include "app/Platform.h"
 #include "app/SavedFile.h"
 #include "core/Calendar.h"
@@ -117,8 +118,8 @@ public:
     void dismissMigrationNotice(uimodel::AgentID agent);
     void uninstall();
 
-    // Starts an engine command, or queues it while one runs (a "doctor" request is then dropped,
-    // any other replaces the queued one). The result arrives in model().integration.
+    // Starts an engine command, or queues it behind the ones waiting while one runs (a "doctor"
+    // right behind another scan merges with it). The result arrives in model().integration.
     void runIntegration(const std::string& command, const std::vector<std::string>& agents);
 
     // The 3-second refresh; the store's timer calls it, and so may tests.
@@ -141,6 +142,9 @@ private:
 
     // ---- Start-up, saved files, snapshot (QuorinStore.cpp) -----------------------------------
     void prepareDataFolderAndSchedule();
+    // Throws std::runtime_error naming the folder when the data folder belongs to another user:
+    // nothing of the user's is ever written there.
+    void requireOwnDataFolder() const;
     void loadMigrationNotices();
     // Writes "state.json" (pretty, keys sorted, atomic, 0600) and updates the stamp. Throws
     // std::exception with a description when the schedule does not decode or the write fails.
@@ -158,7 +162,9 @@ private:
     [[nodiscard]] bool environmentHas(std::string_view name) const;
 
     // ---- Actions (StoreActions.cpp) ------------------------------------------------------------
-    bool saveSchedule();
+    // The common save step: takes in an outside edit of "state.json" first, then applies `change`
+    // to the schedule in memory and saves it. False (with the toast) when the save failed.
+    bool saveSchedule(const std::function<void()>& change);
     void storeMigrationNotices();
 
     // ---- Refresh (StoreRefresh.cpp) ------------------------------------------------------------
@@ -172,8 +178,8 @@ private:
 
     // ---- Engine runs (StoreEngine.cpp) ---------------------------------------------------------
     [[nodiscard]] std::map<std::string, std::string> engineEnvironment(const std::string& engine) const;
-    void startIntegration(const std::string& command, const Agents& agents);
-    void integrationEnded(const std::string& command, const EngineRunResult& run);
+    [[nodiscard]] std::optional<EngineQueue::Run> prepareIntegration(const EngineQueue::Request& request);
+    void integrationEnded(const EngineQueue::Request& request, const std::optional<EngineRunResult>& run);
     void finishIntegration(core::JSONObject result, const std::string& command);
     void noticeHookChanges(const uimodel::IntegrationInfo& info);
     void migrateAgentsIfNeeded(const uimodel::IntegrationInfo& info);
@@ -185,6 +191,9 @@ private:
     StorePlatform m_platform;
     core::Calendar m_calendar;
     std::string m_directory;
+    // The data folder belongs to another user (found at start): nothing is written there, no
+    // schedule found there is taken in, and the settings warning stays for the run.
+    bool m_dataFolderForeign = false;
     core::JSONObject m_defaults;
 
     core::JSONObject m_state;
@@ -206,13 +215,15 @@ private:
     std::string m_lastShiftWarning;
     double m_lastOvertimeWarning = 0;
     std::optional<SavedFile::Stamp> m_stateFileStamp;
+    // The file behind m_stateFileStamp is there but cannot be read: the next save sets it aside
+    // before writing, so nothing the user wrote in it is lost.
+    bool m_stateFileUnreadable = false;
     bool m_bundleMoveNoticed = false;
 
     // Engine runs.
-    bool m_integrationBusy = false;
+    std::unique_ptr<EngineQueue> m_engineQueue;
     // When the last integration run started, on the monotonic clock (absent: never).
     std::optional<std::chrono::steady_clock::time_point> m_lastIntegrationScan;
-    std::optional<std::pair<std::string, Agents>> m_queuedIntegration;
     std::set<uimodel::AgentID> m_disconnectedByUser;
     std::vector<uimodel::AgentID> m_migratingAgents;
     bool m_uninstalling = false;
@@ -235,6 +246,9 @@ struct QuorinStore::Texts
     static constexpr std::string_view activityUnreadable =
         "Activity could not be read, so policy checks are blocked. Reset today’s activity to resume; the "
         "unreadable file is kept as a backup in the data folder.";
+    static constexpr std::string_view dataFolderForeign =
+        "Your data folder belongs to another user, so Tarnwell keeps nothing there and your agents stay "
+        "blocked. Set TARNWELL_HOME to a folder of your own.";
     static constexpr std::string_view settingsErrorLog = "Tarnwell settings error: ";
     static constexpr std::string_view noticesErrorLog = "Tarnwell notices error: ";
 

@@ -1,10 +1,10 @@
 #include "app/SavedFile.h"
 
-#include <QFileDevice>
-#include <QSaveFile>
-#include <QString>
+#include "core/FileUtil.h"
+
 #include <stdexcept>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace tarnwell::app::SavedFile {
 
@@ -23,28 +23,12 @@ std::optional<Stamp> stamp(const std::string& path)
 
 void write(const std::string& path, std::string_view bytes)
 {
-    const QString target = QString::fromStdString(path);
-    const std::string name = path.substr(path.find_last_of('/') + 1);
-    QSaveFile file(target);
-    const auto fail = [&](const QString& reason) {
-        file.cancelWriting();
-        throw std::runtime_error("Could not write " + name + ": " + reason.toStdString());
-    };
-    if (!file.open(QIODevice::WriteOnly)) {
-        fail(file.errorString());
-    }
-    // The temporary file takes the final mode before it holds a byte, so the content is never
-    // readable by others, and no separate step after the rename can fail.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        fail(file.errorString());
-    }
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size) {
-        fail(file.errorString());
-    }
-    // commit() flushes to storage and renames; a failure leaves the target untouched.
-    if (!file.commit()) {
-        throw std::runtime_error("Could not write " + name + ": " + file.errorString().toStdString());
+    // A temporary file created beside the target (never through a link), given 0600 before it
+    // holds a byte, flushed and renamed over the target: a link at the target is replaced, never
+    // followed, so the save cannot land in a file the link points to.
+    if (auto saved = core::FileUtil::atomicSave(path, bytes, 0600); !saved) {
+        throw std::runtime_error(saved.error().message + ": " +
+                                 std::generic_category().message(saved.error().code));
     }
 }
 

@@ -28,9 +28,9 @@ struct Stamp
 [[nodiscard]] std::optional<Stamp> stamp(const std::string& path);
 
 // Replaces the file at path with `bytes` atomically: a temporary file beside it, given mode 0600
-// before anything is written, flushed to storage and renamed over the target. Throws
-// std::runtime_error ("Could not write <name>: <reason>") when any step fails; the old file then
-// stays as it was.
+// before anything is written, flushed to storage and renamed over the target. A symbolic link at
+// the target is replaced, never followed. Throws std::runtime_error ("Could not write <name>:
+// <reason>") when any step fails; the old file then stays as it was.
 void write(const std::string& path, std::string_view bytes);
 
 } // namespace tarnwell::app::SavedFile

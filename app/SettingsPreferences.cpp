@@ -2,11 +2,15 @@
 
 #include "app/DesktopEntry.h"
 #include "app/PreferenceKeys.h"
+#include "core/FileUtil.h"
 #include "core/JSONValue.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QStringList>
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 
 namespace tarnwell::app {
 
@@ -45,8 +49,30 @@ std::optional<QString> singleText(const QVariant& value)
 } // namespace
 
 SettingsPreferences::SettingsPreferences(const std::string& path)
-    : m_settings(std::make_unique<QSettings>(QString::fromStdString(path), QSettings::IniFormat))
+    : m_settings(std::make_unique<QSettings>(settingsPath(path), QSettings::IniFormat))
 {
+}
+
+QString SettingsPreferences::settingsPath(const std::string& path)
+{
+    const auto bytes = core::FileUtil::readFile(path, limit);
+    if (bytes || bytes.error().code == ENOENT || bytes.error().code == ENOTDIR) {
+        return QString::fromStdString(path);
+    }
+    const std::filesystem::path file(path);
+    const std::string base =
+        file.stem().string() + ".unreadable-" + std::to_string(QDateTime::currentSecsSinceEpoch());
+    const auto aside = core::FileUtil::moveAside(file, base, file.extension().string());
+    if (!aside) {
+        qWarning("Tarnwell: %s is not a preference file (%s) and could not be moved aside; preferences "
+                 "are kept in memory until Tarnwell quits",
+                 path.c_str(), bytes.error().message.c_str());
+        return {};
+    }
+    qWarning("Tarnwell: %s was not a preference file (%s); moved it to %s and started with fresh "
+             "preferences",
+             path.c_str(), bytes.error().message.c_str(), aside->c_str());
+    return QString::fromStdString(path);
 }
 
 std::string SettingsPreferences::defaultPath()

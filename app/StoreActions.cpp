@@ -113,13 +113,19 @@ uimodel::DashboardActions QuorinStore::actions()
 
 // ---- The schedule ------------------------------------------------------------------------------
 
-bool QuorinStore::saveSchedule()
+bool QuorinStore::saveSchedule(const std::function<void()>& change)
 {
+    // The file may have changed since the store last read it: an edit made outside is taken in
+    // first, and announced as the refresh would, so the user's change lands on top of it rather
+    // than writing the old settings back over it.
+    checkOutsideStateChange();
+    change();
     try {
         persist();
     } catch (const std::exception&) {
-        // The change stays in memory; the next successful save writes it.
-        m_ui->show(std::string(Texts::saveFailed));
+        // The change stays in memory; the next successful save writes it. Another user's folder
+        // is named as the reason: checking permissions would not help there.
+        m_ui->show(std::string(m_dataFolderForeign ? Texts::dataFolderForeign : Texts::saveFailed));
         publish();
         return false;
     }
@@ -139,8 +145,16 @@ bool QuorinStore::apply(const core::QuorinSchedule& schedule)
         m_ui->show(std::string(Texts::invalidSchedule));
         return false;
     }
-    m_state = std::move(dictionary);
-    const bool saved = saveSchedule();
+    // What the user changed is what differs from the schedule they saw; only that goes on top of
+    // an edit made outside meanwhile.
+    const bool saved = saveSchedule([this, before = m_state, wanted = std::move(dictionary)] {
+        for (const auto& [key, value] : wanted) {
+            const JSONValue* was = before.get(key);
+            if (was == nullptr || !(*was == value)) {
+                m_state.set(key, value);
+            }
+        }
+    });
 
     if (askPermission) {
         QPointer<QuorinStore> store(this);
@@ -149,8 +163,7 @@ bool QuorinStore::apply(const core::QuorinSchedule& schedule)
             if (self == nullptr || granted) {
                 return;
             }
-            self->m_state.set("notifications", JSONValue(false));
-            self->saveSchedule();
+            self->saveSchedule([self] { self->m_state.set("notifications", JSONValue(false)); });
             // Replaces a save-failure toast shown a moment before.
             self->m_ui->show(std::string(Texts::notificationsOff));
         });
@@ -160,8 +173,9 @@ bool QuorinStore::apply(const core::QuorinSchedule& schedule)
 
 bool QuorinStore::setPaused()
 {
-    m_state.set("paused", JSONValue(!paused()));
-    return saveSchedule();
+    // The switch the user saw: pausing stays pausing even if the file says otherwise meanwhile.
+    const bool pause = !paused();
+    return saveSchedule([this, pause] { m_state.set("paused", JSONValue(pause)); });
 }
 
 bool QuorinStore::startBreak()
@@ -170,9 +184,10 @@ bool QuorinStore::startBreak()
     if (moment < setting("breakUntil").value_or(0)) {
         return true; // a break runs already
     }
-    const auto length = setting("breakLength");
-    m_state.set("breakUntil", JSONValue::number(moment + (length ? *length * 60 : 900)));
-    return saveSchedule();
+    return saveSchedule([this, moment] {
+        const auto length = setting("breakLength");
+        m_state.set("breakUntil", JSONValue::number(moment + (length ? *length * 60 : 900)));
+    });
 }
 
 bool QuorinStore::endBreak()
@@ -181,14 +196,13 @@ bool QuorinStore::endBreak()
     if (setting("breakUntil").value_or(0) <= moment) {
         return true; // no break runs
     }
-    m_state.set("breakUntil", JSONValue::number(moment));
-    return saveSchedule();
+    return saveSchedule([this, moment] { m_state.set("breakUntil", JSONValue::number(moment)); });
 }
 
 bool QuorinStore::snoozeBreak()
 {
-    m_state.set("snoozeUntil", JSONValue::number(now() + 300));
-    return saveSchedule();
+    const double until = now() + 300;
+    return saveSchedule([this, until] { m_state.set("snoozeUntil", JSONValue::number(until)); });
 }
 
 // ---- Engine commands ---------------------------------------------------------------------------
@@ -254,9 +268,10 @@ void QuorinStore::finishSetup(bool skipped)
     const std::string text =
         R"({"version":1,"completed":)" + flag(!skipped) + R"(,"skipped":)" + flag(skipped) + "}";
     try {
+        requireOwnDataFolder();
         SavedFile::write(filePath("setup.json"), text);
     } catch (const std::exception&) {
-        m_ui->show(std::string(Texts::setupNotSaved));
+        m_ui->show(std::string(m_dataFolderForeign ? Texts::dataFolderForeign : Texts::setupNotSaved));
         return;
     }
     m_setup = JSONObject{

@@ -98,19 +98,11 @@ std::map<std::string, std::string> QuorinStore::engineEnvironment(const std::str
 
 void QuorinStore::runIntegration(const std::string& command, const std::vector<std::string>& agents)
 {
-    if (m_integrationBusy) {
-        // A scan asked for while something runs would only repeat what that run reports.
-        if (command != "doctor") {
-            m_queuedIntegration = std::pair(command, agents);
-        }
-        return;
-    }
-    startIntegration(command, agents);
+    m_engineQueue->submit({command, agents});
 }
 
-void QuorinStore::startIntegration(const std::string& command, const Agents& agents)
+std::optional<EngineQueue::Run> QuorinStore::prepareIntegration(const EngineQueue::Request& request)
 {
-    m_integrationBusy = true;
     m_lastIntegrationScan = m_platform.clock->monotonicNow();
     // The previous result stays on screen, marked busy.
     m_integration.set("busy", JSONValue(true));
@@ -118,34 +110,33 @@ void QuorinStore::startIntegration(const std::string& command, const Agents& age
 
     const auto engine = bundledEngine();
     if (!engine) {
+        return std::nullopt;
+    }
+    std::vector<std::string> arguments{request.command};
+    if (request.command == "doctor") {
+        arguments.emplace_back("--json");
+    } else if (request.command == "connect") {
+        arguments.emplace_back("--agents");
+        arguments.insert(arguments.end(), request.agents.begin(), request.agents.end());
+    }
+    return EngineQueue::Run{*engine, std::move(arguments), engineEnvironment(*engine), integrationTimeLimit};
+}
+
+void QuorinStore::integrationEnded(const EngineQueue::Request& request,
+                                   const std::optional<EngineRunResult>& run)
+{
+    const std::string& command = request.command;
+    if (!run) {
         finishIntegration(JSONObject{{"error", JSONValue(Texts::engineMissing)}}, command);
         return;
     }
-    std::vector<std::string> arguments{command};
-    if (command == "doctor") {
-        arguments.emplace_back("--json");
-    } else if (command == "connect") {
-        arguments.emplace_back("--agents");
-        arguments.insert(arguments.end(), agents.begin(), agents.end());
-    }
-    QPointer<QuorinStore> store(this);
-    m_platform.engineRunner->run(*engine, arguments, engineEnvironment(*engine), integrationTimeLimit,
-                                 [store, command](const EngineRunResult& run) {
-                                     if (QuorinStore* self = store.data()) {
-                                         self->integrationEnded(command, run);
-                                     }
-                                 });
-}
-
-void QuorinStore::integrationEnded(const std::string& command, const EngineRunResult& run)
-{
     // Only the first MiB is read; a longer report is taken as text.
-    const std::string_view output = std::string_view(run.output).substr(0, outputLimit);
+    const std::string_view output = std::string_view(run->output).substr(0, outputLimit);
     JSONObject result;
     bool ranToEnd = true;
-    switch (run.outcome) {
+    switch (run->outcome) {
     case EngineRunResult::Outcome::exited:
-        result = resultOf(run.exitCode == 0, output);
+        result = resultOf(run->exitCode == 0, output);
         break;
     case EngineRunResult::Outcome::crashed:
         // A signal ended it: whatever it printed, the command failed.
@@ -171,15 +162,14 @@ void QuorinStore::integrationEnded(const std::string& command, const EngineRunRe
         finishUninstall(result);
     } else if (command == "install-claude" || command == "uninstall-claude" || command == "refresh-engine") {
         // These print no report of the agents, yet their result took the place of the last scan:
-        // a scan follows, or the agents would show as not found until the next tick's scan (the
-        // launch's refresh lands just after the shown window's first scan).
+        // a scan follows (behind what already waits), or the agents would show as not found until
+        // the next tick's scan.
         runIntegration("doctor", {});
     }
 }
 
 void QuorinStore::finishIntegration(JSONObject result, const std::string& command)
 {
-    m_integrationBusy = false;
     // A "verify" result brings its own self-test and a "connect" result drops the old one; every
     // other result keeps showing the last self-test.
     if (!result.contains("selfTest") && !result.contains("connectionResults")) {
@@ -203,17 +193,12 @@ void QuorinStore::finishIntegration(JSONObject result, const std::string& comman
     if (command == "connect" && !m_migratingAgents.empty()) {
         finishMigration(info);
     }
+    // The next request waiting starts once this returns.
     if (info.agents) {
         noticeHookChanges(info);
-        if (!m_queuedIntegration && command != "connect") {
+        if (m_engineQueue->waiting().empty() && command != "connect") {
             migrateAgentsIfNeeded(info);
-            return;
         }
-    }
-    if (m_queuedIntegration) {
-        auto [queuedCommand, queuedAgents] = std::move(*m_queuedIntegration);
-        m_queuedIntegration.reset();
-        runIntegration(queuedCommand, queuedAgents);
     }
 }
 
@@ -245,12 +230,11 @@ void QuorinStore::noticeHookChanges(const uimodel::IntegrationInfo& info)
     // waiting in the queue: its hooks are not gone yet, and the scan after it must not take their
     // removal for someone else's doing.
     std::set<AgentID> waiting;
-    if (m_queuedIntegration) {
-        const std::string& queued = m_queuedIntegration->first;
-        if (queued == "uninstall" || queued == "uninstall-claude") {
+    for (const EngineQueue::Request& queued : m_engineQueue->waiting()) {
+        if (queued.command == "uninstall" || queued.command == "uninstall-claude") {
             waiting.insert(AgentID::claude);
         }
-        if (queued == "uninstall" || queued == "uninstall-codex") {
+        if (queued.command == "uninstall" || queued.command == "uninstall-codex") {
             waiting.insert(AgentID::codex);
         }
     }

@@ -143,7 +143,7 @@ void QuorinStore::tick()
     // the monotonic clock (a clock set back never stops it), and only while the window shows.
     const auto monotonic = m_platform.clock->monotonicNow();
     if ((!m_lastIntegrationScan || monotonic - *m_lastIntegrationScan >= std::chrono::seconds(30)) &&
-        !m_integrationBusy && m_ui->isVisible()) {
+        !m_engineQueue->busy() && m_ui->isVisible()) {
         runIntegration("doctor", {});
     }
 
@@ -225,6 +225,9 @@ void QuorinStore::remindBreak()
 
 void QuorinStore::checkOutsideStateChange()
 {
+    if (m_dataFolderForeign) {
+        return; // what another user's folder holds is not the user's schedule
+    }
     const std::string path = filePath("state.json");
     const auto stamp = SavedFile::stamp(path);
     if (stamp == m_stateFileStamp) {
@@ -234,6 +237,7 @@ void QuorinStore::checkOutsideStateChange()
     if (!stamp) {
         // Deleted: the engine now enforces the default schedule, so the store shows that too and
         // says so. Nothing is written; the next save writes the file again.
+        m_stateFileUnreadable = false;
         adoptOutsideSchedule(core::QuorinSchedule{});
         return;
     }
@@ -242,18 +246,26 @@ void QuorinStore::checkOutsideStateChange()
         schedule = core::QuorinSchedule::decode(core::QuorinData::object(path));
     } catch (const std::exception&) {
         // The last good schedule stays in memory; the warning keeps the status at "needs
-        // attention" until the user saves, which replaces the file.
+        // attention" until the user saves, which sets this file aside and writes a new one.
+        m_stateFileUnreadable = true;
         m_settingsWarning = std::string(Texts::settingsChangedUnreadable);
         recordOutsideChange(std::string(Texts::scheduleUnreadableNotice));
         notify(std::string(Texts::scheduleChangedTitle), std::string(Texts::scheduleUnreadableBody));
         publish();
         return;
     }
+    m_stateFileUnreadable = false;
     adoptOutsideSchedule(schedule);
 }
 
 void QuorinStore::adoptOutsideSchedule(const core::QuorinSchedule& schedule)
 {
+    // The file reads cleanly (or is gone, and the engine uses the defaults): whatever the store
+    // warned about the file is over, also when it now holds the schedule the store already shows.
+    if (m_settingsWarning) {
+        m_settingsWarning.reset();
+        publish();
+    }
     JSONObject updated = schedule.dictionary();
     // A rewrite with the same settings is not reported.
     if (uimodel::sortedJSONText(JSONValue(updated)) == uimodel::sortedJSONText(JSONValue(m_state))) {
@@ -263,7 +275,6 @@ void QuorinStore::adoptOutsideSchedule(const core::QuorinSchedule& schedule)
     const std::string sentence = uimodel::ScheduleChange::sentence(
         uimodel::ScheduleChange::summary(old, schedule, m_platform.locale, m_calendar));
     m_state = std::move(updated);
-    m_settingsWarning.reset();
     recordOutsideChange(sentence);
     notify(std::string(Texts::scheduleChangedTitle), sentence);
     publish();

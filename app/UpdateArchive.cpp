@@ -22,7 +22,8 @@ class MappedFile
 public:
     explicit MappedFile(const std::string& path)
     {
-        const core::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        // O_NONBLOCK: a FIFO in the file's place is refused below, not waited on.
+        const core::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         struct stat status
         {
         };

@@ -65,6 +65,22 @@ const std::filesystem::path& TarnwellEngine::dataFolder() const
     return context.root;
 }
 
+void TarnwellEngine::checkDataFolder() const
+{
+    const std::filesystem::path& folder = dataFolder();
+    switch (FileUtil::folderSafety(folder)) {
+    case FileUtil::FolderSafety::missing:
+    case FileUtil::FolderSafety::safe:
+        return;
+    case FileUtil::FolderSafety::otherOwner:
+        throw EngineError::os("The data folder " + folder.string() +
+                              " belongs to another user. Set TARNWELL_HOME to a folder of your own.");
+    case FileUtil::FolderSafety::writableByOthers:
+        throw EngineError::os("Other users can change the data folder " + folder.string() +
+                              ". Make it yours alone (chmod 700) or set TARNWELL_HOME to another folder.");
+    }
+}
+
 JSONValue TarnwellEngine::readJSON(const std::filesystem::path& file) const
 {
     Result<std::string> bytes = FileUtil::readFile(file);

@@ -51,6 +51,11 @@ public:
     // The data folder (context.root). Throws "OSError" when there is none (no HOME, no home
     // folder in the password file and no TARNWELL_HOME), so nothing is read or written elsewhere.
     [[nodiscard]] const std::filesystem::path& dataFolder() const;
+    // Refuses a data folder that someone else can change: one that belongs to another user, or
+    // that other users may write in. Its files decide what the agents may do, and the hooks run
+    // the engine copy kept there, so such a folder is never read or written. Throws "OSError"
+    // naming the folder and what to do; a folder not there yet passes (it is created as ours).
+    void checkDataFolder() const;
     // Files of the data folder; throw what dataFolder() throws.
     [[nodiscard]] std::filesystem::path stateFile() const { return dataFolder() / "state.json"; }
     [[nodiscard]] std::filesystem::path activityFile() const { return dataFolder() / "activity.json"; }

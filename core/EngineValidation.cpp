@@ -1,6 +1,7 @@
 // Validation of the engine's two data files and the day roll-over of "activity.json".
 // Nothing here reads or writes a file; the callers hold the activity lock where they write.
 
+#include "core/ActivityDay.h"
 #include "core/ActivityFields.h"
 #include "core/ActivityValues.h"
 #include "core/Calendar.h"
@@ -65,72 +66,6 @@ std::string engineMessage(const schedule::Field& field)
     default:
         return "Invalid " + std::string(field.key);
     }
-}
-
-// The keys a roll-over carries into the new day, in this order; everything else of the old day goes
-// to the histories or is dropped.
-constexpr std::array<std::string_view, 7> keptAcrossDays{"lastBreak",    "pendingBreak", agentKeys[0],
-                                                         agentKeys[1],   "agentEvents",  "agentAllowedEvents",
-                                                         "overtimeUntil"};
-
-// The keys in ascending byte order, the latest 60 kept: with day keys, the 60 latest days in order.
-JSONObject lastSixty(const JSONObject& object)
-{
-    std::vector<const JSONObject::Member*> members;
-    members.reserve(object.size());
-    for (const auto& member : object) {
-        members.push_back(&member);
-    }
-    std::sort(members.begin(), members.end(),
-              [](const JSONObject::Member* a, const JSONObject::Member* b) { return a->first < b->first; });
-    constexpr std::size_t keep = 60;
-    const std::size_t first = members.size() > keep ? members.size() - keep : 0;
-    JSONObject result;
-    for (std::size_t i = first; i < members.size(); ++i) {
-        result.set(members[i]->first, members[i]->second);
-    }
-    return result;
-}
-
-JSONValue storedOrZero(const JSONObject& object, std::string_view key)
-{
-    const JSONValue* value = object.get(key);
-    return value != nullptr ? *value : JSONValue(0);
-}
-
-// The activity object of a new day: the day's counters at 0, the old day filed into the
-// histories, and the few keys that outlive a day carried over.
-JSONObject rolledOver(const JSONObject& old, const std::string& day)
-{
-    const JSONObject* oldHistory = old.object("history");
-    const JSONObject* oldDayHistory = old.object("dayHistory");
-    JSONObject history = oldHistory != nullptr ? *oldHistory : JSONObject{};
-    JSONObject dayHistory = oldDayHistory != nullptr ? *oldDayHistory : JSONObject{};
-
-    if (const JSONValue* oldDate = old.get("date"); oldDate != nullptr && oldDate->isString()) {
-        const std::string& oldDay = *oldDate->stringValue();
-        history.set(oldDay, storedOrZero(old, "minutes"));
-        JSONObject summary;
-        for (std::string_view key : activity::daySummaryKeys) {
-            summary.set(key, storedOrZero(old, key));
-        }
-        dayHistory.set(oldDay, JSONValue(std::move(summary)));
-    }
-
-    JSONObject fresh;
-    fresh.set("date", JSONValue(day));
-    for (std::string_view key : {"minutes", "sessionMinutes", "breaks", "violations", "longest",
-                                 "overtimePasses", "overtimeMinutes"}) {
-        fresh.set(key, JSONValue(0));
-    }
-    fresh.set("history", JSONValue(lastSixty(history)));
-    fresh.set("dayHistory", JSONValue(lastSixty(dayHistory)));
-    for (std::string_view key : keptAcrossDays) {
-        if (const JSONValue* kept = old.get(key)) {
-            fresh.set(key, *kept);
-        }
-    }
-    return fresh;
 }
 
 } // namespace
@@ -201,22 +136,10 @@ JSONObject TarnwellEngine::normalize(JSONObject stored, Moment now, const Quorin
     const double t = epochSeconds(now);
     const std::string today = activityDay(now, state);
 
-    // The activity day never moves back, so a clock set back a little keeps counting into the day
-    // already begun. A stored day more than one civil day ahead cannot come from a time-zone change;
-    // it is stale (a clock that was far off, or a hand edit) and would otherwise stop every future
-    // roll-over, so it is rolled over like a past day.
-    std::string day = today;
-    const JSONValue* date = stored.get("date");
-    if (date != nullptr && date->isString() && *date->stringValue() > today) {
-        const std::optional<CivilDate> todayDate = CivilDate::fromDayKey(today);
-        const std::string tomorrow = todayDate ? todayDate->addingDays(1).dayKey() : today;
-        if (*date->stringValue() <= tomorrow) {
-            day = *date->stringValue();
-        }
-    }
-
-    const bool sameDay = date != nullptr && date->isString() && *date->stringValue() == day;
-    JSONObject activity = sameDay ? std::move(stored) : rolledOver(stored, day);
+    // The activity day never moves back (a clock set back a little keeps counting into the day
+    // already begun), and a stale day far ahead rolls over like a past one.
+    const std::string day = activity::activityDay(stored, today);
+    JSONObject activity = activity::onDay(std::move(stored), day);
 
     // Settle a break that has ended since the engine last looked. The settings' "breakUntil" is the
     // announced break; once the application clears it, the copy kept in "pendingBreak" still lets

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -131,6 +132,23 @@ bool entryExists(const std::filesystem::path& path)
     return errno != ENOENT && errno != ENOTDIR;
 }
 
+FolderSafety folderSafety(const std::filesystem::path& folder)
+{
+    struct stat st
+    {
+    };
+    if (::stat(folder.c_str(), &st) != 0) {
+        return FolderSafety::missing;
+    }
+    if (st.st_uid != ::geteuid()) {
+        return FolderSafety::otherOwner;
+    }
+    if ((st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && st.st_gid != ::getegid())) {
+        return FolderSafety::writableByOthers;
+    }
+    return FolderSafety::safe;
+}
+
 Result<FileDescriptor> openForReading(const std::filesystem::path& path)
 {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever. It changes
@@ -240,6 +258,41 @@ Result<void> atomicSave(const std::filesystem::path& target, std::string_view by
         return written;
     }
     return file->commit(mode);
+}
+
+Result<std::filesystem::path> moveAside(const std::filesystem::path& path, std::string_view base,
+                                        std::string_view extension)
+{
+    const std::string message = "Could not set aside " + nameOf(path);
+    for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
+        std::string name(base);
+        if (attempt > 1) {
+            name += "-" + std::to_string(attempt);
+        }
+        name += extension;
+        std::filesystem::path target = path.parent_path() / name;
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            return target;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            return failure(errno, message);
+        }
+        // A file system without no-replace renames: look, then rename.
+        struct stat existing
+        {
+        };
+        if (::lstat(target.c_str(), &existing) == 0) {
+            continue;
+        }
+        if (::rename(path.c_str(), target.c_str()) == 0) {
+            return target;
+        }
+        return failure(errno, message);
+    }
+    return failure(EEXIST, message);
 }
 
 Result<void> copyToNewFile(const std::filesystem::path& source, const std::filesystem::path& target,

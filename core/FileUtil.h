@@ -46,6 +46,18 @@ createUniqueDirectory(const std::filesystem::path& folder, std::string_view pref
 // goes on to the read and reports its failure instead of silently using a fallback.
 [[nodiscard]] bool entryExists(const std::filesystem::path& path);
 
+// Who can change what lies in a folder (links followed).
+enum class FolderSafety
+{
+    missing,          // nothing there (ENOENT, ENOTDIR, or the path cannot be looked at)
+    safe,             // owned by this (effective) user, and nobody else may write in it
+    otherOwner,       // owned by another user
+    writableByOthers, // ours, but others may write in it: any user, or a group other than our own
+};
+// A group-writable folder of the user's own primary group counts as safe: with the per-user groups
+// of most distributions that is the user alone (a umask of 002 makes every new folder so).
+[[nodiscard]] FolderSafety folderSafety(const std::filesystem::path& folder);
+
 // Opens a regular file (links followed) for reading. The open never blocks: a FIFO, a device or
 // a socket in the file's place is refused, not waited on or read without end.
 // Failure: "Could not read <file name>" with the errno (EINVAL for a file that is not regular).
@@ -75,6 +87,13 @@ createUniqueDirectory(const std::filesystem::path& folder, std::string_view pref
 // Failure: "Could not write <file name>".
 [[nodiscard]] Result<void> atomicSave(const std::filesystem::path& target, std::string_view bytes,
                                       mode_t mode);
+
+// Renames whatever is at `path` (a symbolic link itself, not its target) to `base` + `extension`
+// in the same folder, or to `base` + "-2" + `extension`, "-3" and so on when that name is taken:
+// never over an existing entry. Used to keep a file that cannot be read before a new one takes its
+// place. The new path. Failure: "Could not set aside <file name>".
+[[nodiscard]] Result<std::filesystem::path> moveAside(const std::filesystem::path& path,
+                                                      std::string_view base, std::string_view extension);
 
 // Copies the contents of the regular file `source` (links followed) into a new file `target`
 // created with O_EXCL (errno EEXIST when something is there), flushed to storage and given

@@ -154,6 +154,18 @@ std::vector<OutsideChange> appending(const std::vector<OutsideChange>& added,
     return merged;
 }
 
+namespace {
+
+// The set-aside copy may hold private text; it is kept as private as the log. A link set aside is
+// left as it is: changing the mode through it would change the file it points to. Tolerated: a
+// failure leaves the file's own mode.
+void keepPrivate(const std::string& path)
+{
+    (void)::fchmodat(AT_FDCWD, path.c_str(), 0600, AT_SYMLINK_NOFOLLOW);
+}
+
+} // namespace
+
 std::string setAside(const std::string& path, double now)
 {
     const std::string folder = folderOf(path);
@@ -166,9 +178,7 @@ std::string setAside(const std::string& path, double now)
         std::string target = joined(folder, name + ".json");
         // Never replace an earlier set-aside file.
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-            // The copy may hold private text; keep it as private as the log. Tolerated: a
-            // failure leaves the file's own mode.
-            (void)::chmod(target.c_str(), 0600);
+            keepPrivate(target);
             return target;
         }
         if (errno == EEXIST && attempt < 1000) {
@@ -186,7 +196,7 @@ std::string setAside(const std::string& path, double now)
                 fail(EEXIST, "Could not set aside " + lastComponent(path));
             }
             if (::rename(path.c_str(), target.c_str()) == 0) {
-                (void)::chmod(target.c_str(), 0600);
+                keepPrivate(target);
                 return target;
             }
         }

@@ -1,5 +1,7 @@
 #include "ui/QuorinResources.h"
 
+#include "core/FileUtil.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -100,30 +102,31 @@ QString cachedArtPath(const QString& name, QSize size, bool grey, QString& other
            QStringLiteral(".argb");
 }
 
-// The kept drawing, or a null image when there is none or the file is not one of `size`.
+// The kept drawing, or a null image when there is none or the file is not one of `size`. Read
+// through core's read: a FIFO or anything else that is no regular file in its place is never
+// waited on, and no more than one drawing's bytes are read.
 QImage readCachedArt(const QString& path, QSize size)
 {
-    QFile file(path);
     const qint64 pixels = static_cast<qint64>(size.width()) * size.height() * 4;
-    if (!file.open(QIODevice::ReadOnly) || file.size() != cacheHeaderSize + pixels) {
+    const auto bytes =
+        core::FileUtil::readFile(path.toStdString(), static_cast<std::size_t>(cacheHeaderSize + pixels));
+    if (!bytes || static_cast<qint64>(bytes->size()) != cacheHeaderSize + pixels) {
         return {};
     }
-    const QByteArray header = file.read(cacheHeaderSize);
     std::array<quint32, 2> dimensions{};
-    if (header.size() != cacheHeaderSize ||
-        std::memcmp(header.constData(), cacheMark.data(), cacheMark.size()) != 0) {
+    if (std::memcmp(bytes->data(), cacheMark.data(), cacheMark.size()) != 0) {
         return {};
     }
-    std::memcpy(dimensions.data(), header.constData() + cacheMark.size(), sizeof(dimensions));
+    std::memcpy(dimensions.data(), bytes->data() + cacheMark.size(), sizeof(dimensions));
     if (dimensions[0] != static_cast<quint32>(size.width()) ||
         dimensions[1] != static_cast<quint32>(size.height())) {
         return {};
     }
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull() || image.bytesPerLine() != static_cast<qsizetype>(size.width()) * 4 ||
-        file.read(reinterpret_cast<char*>(image.bits()), pixels) != pixels) {
+    if (image.isNull() || image.bytesPerLine() != static_cast<qsizetype>(size.width()) * 4) {
         return {};
     }
+    std::memcpy(image.bits(), bytes->data() + cacheHeaderSize, static_cast<std::size_t>(pixels));
     return image;
 }
 

@@ -7,6 +7,7 @@
 #include "app/DesktopEntryReader.h"
 #include "app/Fakes.h"
 #include "app/ScopedEnvironment.h"
+#include "support/Fifo.h"
 #include "support/TestFiles.h"
 
 #include <filesystem>
@@ -126,6 +127,22 @@ TEST_F(AutostartLoginItemTest, APathNoEntryCanHoldIsRefusedAndNothingIsWritten)
         EXPECT_FALSE(fs::exists(entry()));
         EXPECT_EQ(item.status(), LoginStatus::disabled);
     }
+}
+
+TEST_F(AutostartLoginItemTest, AFifoAtTheEntryIsNeverWaitedOn)
+{
+    fs::create_directories(entry().parent_path());
+    tarnwell::testing::FifoTrap fifo(entry());
+    ASSERT_TRUE(fifo.made());
+    // An installed copy reads its entry as it starts (to follow a moved folder) and for the status.
+    const auto installation = installationAt(true, "/opt/Tarnwell");
+    AutostartLoginItem item(installation, &m_opener);
+    EXPECT_EQ(item.status(), LoginStatus::disabled);
+    EXPECT_FALSE(fifo.stop()) << "the login item waited on the FIFO";
+    // Switching it on puts a real entry in its place.
+    ASSERT_TRUE(item.setEnabled(true));
+    EXPECT_EQ(fs::status(entry()).type(), fs::file_type::regular);
+    EXPECT_EQ(item.status(), LoginStatus::enabled);
 }
 
 TEST_F(AutostartLoginItemTest, StatusFollowsTheEntry)

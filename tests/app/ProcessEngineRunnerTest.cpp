@@ -7,9 +7,11 @@
 #include "support/TestFiles.h"
 
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -134,7 +136,7 @@ TEST_F(ProcessEngineRunnerTest, ArgumentsAndEnvironmentReachTheChildUnchanged)
     qputenv("TARNWELL_HOME", "/inherited/home");
     const std::string program = script("echoes", R"(for a in "$@"; do printf '[%s]' "$a"; done; echo
 printf '%s|%s|%s\n' "$TW_RUNNER_INHERITED" "$TARNWELL_HOME" "$TARNWELL_UI_GRANT"
-cut -d' ' -f1,5 /proc/$$/stat)");
+cut -d' ' -f1,5,6 /proc/$$/stat)");
     ProcessEngineRunner runner;
     const auto outcome = runToEnd(runner, program, {"connect", "--agents", "a b", "$HOME", "\"; rm -rf ~"},
                                   {{"TARNWELL_HOME", "/data folder"}, {"TARNWELL_UI_GRANT", "1"}});
@@ -149,11 +151,11 @@ cut -d' ' -f1,5 /proc/$$/stat)");
     EXPECT_EQ(output.substr(0, firstLine), "[connect][--agents][a b][$HOME][\"; rm -rf ~]");
     EXPECT_EQ(output.substr(firstLine + 1, secondLine - firstLine - 1),
               "from the application|/data folder|1");
-    // The child leads its own process group: its pid and process-group id are equal.
+    // The child leads its own process group and session: its pid, process-group id and session id
+    // are equal.
     const std::string ids = output.substr(secondLine + 1);
-    const std::size_t space = ids.find(' ');
-    ASSERT_NE(space, std::string::npos);
-    EXPECT_EQ(ids.substr(0, space) + "\n", ids.substr(space + 1));
+    const std::string pid = ids.substr(0, ids.find(' '));
+    EXPECT_EQ(ids, pid + " " + pid + " " + pid + "\n");
 }
 
 TEST_F(ProcessEngineRunnerTest, OutputIsCappedAtOneMebibyteAndTheRestDrained)
@@ -221,6 +223,71 @@ TEST_F(ProcessEngineRunnerTest, TimeLimitReportsAtOnceAndStopsTheWholeGroup)
             break;
         }
         EXPECT_TRUE(checked) << "the script never got going within the limits";
+    }
+}
+
+// The real engine's scan probes each agent in a process group of its own. An agent that hangs
+// while the engine is stopped (its time limit, or the application quitting) stops with it.
+TEST_F(ProcessEngineRunnerTest, StoppingTheEngineStopsTheAgentsItProbes)
+{
+    const std::filesystem::path bin = scratch() / "bin";
+    const std::filesystem::path data = scratch() / "data";
+    std::filesystem::create_directories(bin);
+    const std::filesystem::path pidFile = scratch() / "agent.pid";
+    // The stand-in agent and the program it waits on both leave their ids.
+    tarnwell::testing::writeText(bin / "claude",
+                                 "#!/bin/sh\nsleep 60 &\necho \"$$ $!\" > '" + pidFile.string() + "'\nwait\n",
+                                 std::filesystem::perms::owner_all);
+    const std::map<std::string, std::string> environment{{"HOME", scratch().string()},
+                                                         {"PATH", bin.string() + ":/usr/bin:/bin"},
+                                                         {"TARNWELL_HOME", data.string()}};
+    // Both ids once the agent has written them.
+    const auto agentIds = [&]() -> std::vector<pid_t> {
+        const std::string text = tarnwell::testing::readText(pidFile);
+        const std::size_t space = text.find(' ');
+        if (space == std::string::npos || text.back() != '\n') {
+            return {};
+        }
+        return {static_cast<pid_t>(std::stol(text.substr(0, space))),
+                static_cast<pid_t>(std::stol(text.substr(space + 1)))};
+    };
+    const auto stopped = [&](const std::vector<pid_t>& ids) {
+        return QTest::qWaitFor(
+            [&] { return std::none_of(ids.begin(), ids.end(), [](pid_t id) { return isRunning(id); }); },
+            10'000);
+    };
+
+    {
+        SCOPED_TRACE("time limit");
+        ProcessEngineRunner runner(100ms);
+        // Under the engine's own 3-second limit for a probe; a longer one when a loaded machine
+        // did not get the engine to the probe in time.
+        bool checked = false;
+        for (const auto limit : {500ms, 1'500ms, 2'500ms}) {
+            std::filesystem::remove(pidFile);
+            const auto outcome = runToEnd(runner, TW_ENGINE_BINARY, {"doctor", "--json"}, environment, limit);
+            ASSERT_TRUE(outcome.result);
+            const std::vector<pid_t> ids = agentIds();
+            if (outcome.result->outcome != Outcome::timedOut || ids.empty()) {
+                EXPECT_TRUE(stopped(ids));
+                continue;
+            }
+            EXPECT_TRUE(stopped(ids));
+            checked = true;
+            break;
+        }
+        EXPECT_TRUE(checked) << "the engine never reached the agent within the limits";
+    }
+    {
+        SCOPED_TRACE("quit");
+        std::filesystem::remove(pidFile);
+        auto runner = std::make_unique<ProcessEngineRunner>();
+        runner->run(TW_ENGINE_BINARY, {"doctor", "--json"}, environment, std::nullopt,
+                    [](const EngineRunResult&) {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !agentIds().empty(); }, 10'000));
+        const std::vector<pid_t> ids = agentIds();
+        runner.reset();
+        EXPECT_TRUE(stopped(ids));
     }
 }
 

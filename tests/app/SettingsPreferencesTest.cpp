@@ -7,10 +7,12 @@
 
 #include "app/PreferenceKeys.h"
 #include "app/ScopedEnvironment.h"
+#include "support/Fifo.h"
 #include "support/TestFiles.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -175,6 +177,49 @@ TEST_F(SettingsPreferencesTest, RemoveAndOverwrite)
     reader = reread(path);
     EXPECT_FALSE(reader->string("migratedEngine"));
     EXPECT_EQ(reader->stringList("knownInstalledAgents"), std::vector<std::string>{"codex"});
+}
+
+// QSettings reads whatever lies at its path and waits forever on a FIFO. Anything but a preference
+// file there is moved aside, as it is, and a fresh file takes its place.
+TEST_F(SettingsPreferencesTest, WhatIsNoPreferenceFileIsMovedAsideWithoutWaiting)
+{
+    struct Case
+    {
+        const char* name;
+        fs::file_type type; // of what is moved aside
+    };
+    for (const Case& c : {Case{"fifo", fs::file_type::fifo}, Case{"folder", fs::file_type::directory},
+                          Case{"too large", fs::file_type::regular}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = scratch() / c.name;
+        fs::create_directories(folder);
+        const fs::path path = folder / "preferences.ini";
+        std::optional<tarnwell::testing::FifoTrap> fifo;
+        if (c.type == fs::file_type::fifo) {
+            fifo.emplace(path);
+            ASSERT_TRUE(fifo->made());
+        } else if (c.type == fs::file_type::directory) {
+            fs::create_directories(path / "inside");
+        } else {
+            tarnwell::testing::writeText(path, "[General]\nmigratedEngine=big\n" +
+                                                   std::string(SettingsPreferences::limit, '#'));
+        }
+        {
+            SettingsPreferences preferences(path.string());
+            EXPECT_FALSE(preferences.string("migratedEngine"));
+            preferences.setString("migratedEngine", "fresh");
+        }
+        if (fifo) {
+            EXPECT_FALSE(fifo->stop()) << "the preferences waited on the FIFO";
+        }
+        EXPECT_EQ(reread(path)->string("migratedEngine"), "fresh");
+        const std::vector<std::string> names = tarnwell::testing::fileNames(folder);
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names[0], "preferences.ini");
+        EXPECT_TRUE(names[1].starts_with("preferences.unreadable-") && names[1].ends_with(".ini"))
+            << names[1];
+        EXPECT_EQ(fs::symlink_status(folder / names[1]).type(), c.type);
+    }
 }
 
 TEST_F(SettingsPreferencesTest, TheFileLivesInTheConfigHomeOutsideTheDataFolder)

@@ -60,8 +60,8 @@ TEST_F(StoreActions, ScheduleSavesClearTheWarningOrKeepTheChangeWhenTheyFail)
         // and the warning left as it was.
         fs::remove_all(data);
         makeStore();
-        fs::remove(statePath());
-        fs::create_directories(statePath());
+        fs::remove_all(data);
+        writeText(data, "not a folder");
         EXPECT_FALSE(c.act(store()));
         EXPECT_EQ(toast(), QuorinStore::Texts::saveFailed);
         EXPECT_EQ(*store().state().get(c.key), c.written);

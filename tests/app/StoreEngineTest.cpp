@@ -137,7 +137,7 @@ TEST_F(StoreEngine, WithoutAnEngineTheResultComesAtOnce)
     EXPECT_FALSE(s.platformInfo().runtimeBundled);
 }
 
-TEST_F(StoreEngine, OneRunAtATimeWithOneRequestWaiting)
+TEST_F(StoreEngine, OneRunAtATimeAndEveryCommandAskedForRuns)
 {
     QuorinStore& s = started();
     s.runIntegration("doctor", {});
@@ -148,15 +148,41 @@ TEST_F(StoreEngine, OneRunAtATimeWithOneRequestWaiting)
     EXPECT_EQ(integration(), parseObject(R"({"stateValid": true, "busy": true})"));
     EXPECT_TRUE(s.model().integration.busy);
     s.runIntegration("verify", {});
-    s.runIntegration("reset-activity", {}); // replaces the waiting verify
-    s.runIntegration("doctor", {});         // dropped while busy
-    s.runIntegration("verify", {});         // replaces again
+    s.runIntegration("reset-activity", {});
+    s.runIntegration("doctor", {});
+    s.runIntegration("doctor", {}); // merges with the scan just asked for
+    s.runIntegration("verify", {});
     EXPECT_EQ(runs().size(), 1u);
-    finishLatest(0, "{}");
-    EXPECT_EQ(runs(), (std::vector<std::vector<std::string>>{{"connect", "--agents", "claude"}, {"verify"}}));
-    finishLatest(0, "{}");
+    for (int i = 0; i < 5; ++i) {
+        finishLatest(0, "{}");
+    }
+    EXPECT_EQ(runs(), (std::vector<std::vector<std::string>>{{"connect", "--agents", "claude"},
+                                                             {"verify"},
+                                                             {"reset-activity"},
+                                                             {"doctor", "--json"},
+                                                             {"verify"}}));
     EXPECT_FALSE(Access::busy(s));
-    EXPECT_EQ(runs().size(), 2u);
+}
+
+TEST_F(StoreEngine, ADisconnectQueuedBehindAScanRunsBeforeTheSelfTestAskedAfterIt)
+{
+    preferences.values["knownInstalledAgents"] = std::vector<std::string>{"claude"};
+    QuorinStore& s = started();
+    s.runIntegration("doctor", {});
+    s.actions().integration("uninstall-claude", {});
+    s.actions().integration("verify", {});
+    finishLatest(0, report(true, false));
+    ASSERT_EQ(runs().size(), 2u);
+    EXPECT_EQ(runs()[1], std::vector<std::string>{"uninstall-claude"});
+    finishLatest(0, "{}");
+    // The scan that follows a disconnection waits behind the self-test asked for before it.
+    EXPECT_EQ(runs()[2], std::vector<std::string>{"verify"});
+    finishLatest(0, R"({"selfTest": {"passed": true}})");
+    EXPECT_EQ(runs()[3], (std::vector<std::string>{"doctor", "--json"}));
+    finishLatest(0, report(false, false));
+    EXPECT_FALSE(Access::busy(s));
+    // The user's own disconnection is not reported as someone else's.
+    EXPECT_TRUE(s.model().outsideChanges.empty());
 }
 
 TEST_F(StoreEngine, FollowUpsRunOnlyAfterTheProcessRanToItsEnd)

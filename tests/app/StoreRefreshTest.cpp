@@ -10,6 +10,7 @@
 #include "ui-model/Upkeep.h"
 
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 
 namespace tarnwell::app::testing {
@@ -421,6 +422,96 @@ TEST_F(StoreOutsideEdits, UnreadableEditKeepsTheScheduleAndBlocksUntilSaved)
     ASSERT_TRUE(s.snoozeBreak());
     EXPECT_FALSE(s.model().settingsWarning);
     EXPECT_NO_THROW((void)core::QuorinSchedule::decode(stateOnDisk()));
+}
+
+TEST_F(StoreOutsideEdits, AnEditJustBeforeASaveIsTakenInAndTheUsersChangeGoesOnTop)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(QuorinStore&)> act;
+        std::string key; // what the user changed
+        JSONValue value;
+    };
+    const Case cases[] = {
+        {"pause", [](QuorinStore& s) { return s.setPaused(); }, "paused", JSONValue(true)},
+        {"start a break", [](QuorinStore& s) { return s.startBreak(); }, "breakUntil",
+         JSONValue::number(1'780'000'000 + 15 * 60)},
+        {"snooze", [](QuorinStore& s) { return s.snoozeBreak(); }, "snoozeUntil",
+         JSONValue::number(1'780'000'000 + 300)},
+        // The editor hands over the whole schedule it showed, with the end changed.
+        {"edit the end",
+         [](QuorinStore& s) {
+             core::QuorinSchedule shown = s.model().schedule;
+             shown.end = "21:00";
+             return s.apply(shown);
+         },
+         "end", JSONValue("21:00")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data);
+        notifier.posts.clear();
+        schedule("{}");
+        QuorinStore& s = makeStore();
+        const core::QuorinSchedule before = core::QuorinSchedule::decode(s.state());
+        // Another program writes the file; the user acts before the next tick.
+        JSONObject edited = s.state();
+        edited.set("dailyLimit", JSONValue(90));
+        edited.set("days", JSONValue(JSONValue::Array{JSONValue(0), JSONValue(6)}));
+        writeState(core::JSON::format(JSONValue(edited)));
+        ASSERT_TRUE(c.act(s));
+
+        const JSONObject onDisk = stateOnDisk();
+        EXPECT_EQ(*onDisk.get("dailyLimit"), JSONValue(90));
+        EXPECT_EQ(*onDisk.get("days"), *edited.get("days"));
+        EXPECT_EQ(*onDisk.get(c.key), c.value);
+        EXPECT_EQ(s.state(), onDisk);
+        // Recorded and announced as the refresh does.
+        const std::string sentence = uimodel::ScheduleChange::sentence(uimodel::ScheduleChange::summary(
+            before, core::QuorinSchedule::decode(edited), platform.locale, core::Calendar{}));
+        ASSERT_EQ(s.model().outsideChanges.size(), 1u);
+        EXPECT_EQ(s.model().outsideChanges[0].summary, sentence);
+        EXPECT_EQ(notifier.posts,
+                  (std::vector<Post>{{std::string(QuorinStore::Texts::scheduleChangedTitle), sentence}}));
+        // The store's own write is not taken for another edit.
+        s.tick();
+        EXPECT_EQ(s.model().outsideChanges.size(), 1u);
+    }
+}
+
+TEST_F(StoreOutsideEdits, TheWarningGoesOnceTheFileReadsCleanlyEvenUnchanged)
+{
+    struct Case
+    {
+        const char* name;
+        bool unreadableAtStart; // else it turns unreadable while the store runs
+    };
+    for (const Case c : {Case{"unreadable at start", true}, Case{"unreadable edit", false}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data);
+        if (c.unreadableAtStart) {
+            writeState("{\"end\": ");
+        } else {
+            schedule("{}");
+        }
+        QuorinStore& s = makeStore();
+        const JSONObject held = s.state();
+        if (!c.unreadableAtStart) {
+            writeState("{\"end\": ");
+            s.tick();
+        }
+        ASSERT_TRUE(Access::settingsWarning(s));
+        ASSERT_EQ(s.statusLabel(), "Settings need attention");
+
+        // Mended into exactly the schedule the store holds: nothing to take in, yet the file
+        // reads again, so the warning goes.
+        writeState(uimodel::sortedJSONText(JSONValue(held)));
+        s.tick();
+        EXPECT_EQ(s.state(), held);
+        EXPECT_FALSE(Access::settingsWarning(s));
+        EXPECT_NE(s.status(), core::QuorinStatus::Invalid);
+    }
 }
 
 TEST_F(StoreOutsideEdits, RewriteWithinTheSameNanosecondIsStillSeen)

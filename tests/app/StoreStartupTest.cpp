@@ -123,6 +123,29 @@ TEST_F(StoreStartup, StateFileOfEveryKind)
             EXPECT_NE(systemLog.lines[0].find("state.json"), std::string::npos) << systemLog.lines[0];
             EXPECT_EQ(s.status(), core::QuorinStatus::Invalid);
             EXPECT_EQ(s.statusDetail(), "Open Tarnwell to repair saved data");
+
+            // The first save keeps what was there beside the new file, as it was.
+            const fs::file_type kind = fs::symlink_status(statePath()).type();
+            const auto keptFiles = [this] {
+                std::vector<std::string> names;
+                for (const std::string& name : tarnwell::testing::fileNames(data)) {
+                    if (name.starts_with("state.unreadable-") && name.ends_with(".json")) {
+                        names.push_back(data + "/" + name);
+                    }
+                }
+                return names;
+            };
+            ASSERT_TRUE(s.setPaused());
+            EXPECT_EQ(*stateOnDisk().get("paused"), JSONValue(false));
+            const std::vector<std::string> kept = keptFiles();
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(fs::symlink_status(kept[0]).type(), kind);
+            if (kind == fs::file_type::regular) {
+                EXPECT_EQ(readText(kept[0]), beforeBytes);
+            }
+            // Kept once: later saves write only the schedule.
+            ASSERT_TRUE(s.snoozeBreak());
+            EXPECT_EQ(keptFiles(), kept);
         }
         EXPECT_EQ(Access::stateFileStamp(s), SavedFile::stamp(statePath()));
     }
@@ -164,6 +187,45 @@ TEST_F(StoreStartup, DataFolderIsCreatedPrivateAndNamedByTarnwellHome)
         EXPECT_TRUE(fs::is_regular_file(expected + "/state.json"));
     }
     fs::current_path(previous);
+}
+
+// Another user's folder named by TARNWELL_HOME: the store writes nothing there (its permissions
+// included, which root could change), takes in nothing it finds there, says why, and stays paused.
+TEST_F(StoreStartup, AnotherUsersDataFolderIsNeverWrittenAndTheWarningStays)
+{
+    const std::string foreign = root + "/theirs";
+    fs::create_directories(foreign);
+    writeText(foreign + "/state.json", R"({"dailyLimit": 90})");
+    if (::geteuid() != 0 || ::chown(foreign.c_str(), 65534, 65534) != 0) {
+        GTEST_SKIP() << "only root can give a folder to another user";
+    }
+    ::chmod(foreign.c_str(), 0777);
+    platform.environment["TARNWELL_HOME"] = foreign;
+    const auto names = [&] { return tarnwell::testing::fileNames(foreign); };
+    const std::vector<std::string> before = names();
+
+    QuorinStore& s = makeStore();
+    EXPECT_EQ(s.state(), defaultsPaused());
+    EXPECT_EQ(Access::settingsWarning(s), std::string(QuorinStore::Texts::dataFolderForeign));
+    EXPECT_EQ(s.statusLabel(), "Settings need attention");
+    ASSERT_EQ(systemLog.lines.size(), 1u);
+    EXPECT_EQ(systemLog.lines[0],
+              "Tarnwell settings error: The data folder " + foreign + " belongs to another user.");
+    EXPECT_EQ(modeOf(foreign), 0777u);
+
+    // Saving says why it cannot.
+    EXPECT_FALSE(s.setPaused());
+    EXPECT_EQ(toast(), QuorinStore::Texts::dataFolderForeign);
+    s.ui().setToast(std::nullopt);
+    s.finishSetup(false);
+    EXPECT_EQ(toast(), QuorinStore::Texts::dataFolderForeign);
+    // What shows up there is not the user's schedule: nothing is taken in or logged.
+    writeText(foreign + "/state.json", R"({"paused": false})");
+    s.tick();
+    EXPECT_EQ(Access::settingsWarning(s), std::string(QuorinStore::Texts::dataFolderForeign));
+    EXPECT_TRUE(s.model().outsideChanges.empty());
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(readText(foreign + "/state.json"), R"({"paused": false})");
 }
 
 TEST_F(StoreStartup, DataFolderThatCannotBeCreatedGivesThePausedFallback)
@@ -348,27 +410,32 @@ TEST_F(StoreActivity, EveryKindOfFile)
     }
 }
 
-TEST_F(StoreActivity, RollOverCarriesTheAgentsAndFilesTheOldDay)
+TEST_F(StoreActivity, RollOverIsTheEnginesAndFilesTheOldDay)
 {
     writeActivity(R"({"date": "2026-05-26", "minutes": 50, "breaks": 2, "violations": 1, "longest": 40,
         "overtimePasses": 1, "sessionMinutes": 9, "lastCheck": 1779000000, "lastBreak": 1779000000,
-        "firstAllowed": 1779000000, "claude": true, "codex": false,
-        "agentEvents": {"claude": {"PreToolUse": 1779000000}}, "overtimeUntil": 1779000100,
-        "history": {"2026-05-25": 20}, "dayHistory": {"2026-05-25": {"minutes": 20, "longest": 60, "breaks": 1}}})");
+        "pendingBreak": 1779000000, "lastAllowed": true, "firstAllowed": 1779000000, "claude": true,
+        "codex": false, "agentEvents": {"claude": {"PreToolUse": 1779000000}}, "overtimeUntil": 1779000100,
+        "overtimeMinutes": 30, "history": {"2026-05-25": 20},
+        "dayHistory": {"2026-05-25": {"minutes": 20, "longest": 60, "breaks": 1}}})");
     QuorinStore& s = makeStore();
     const JSONObject& a = s.activity();
-    const JSONObject expectedDay =
-        parseObject(R"({"date": "2026-05-28", "minutes": 0, "breaks": 0, "violations": 0,
-        "longest": 0, "claude": true, "codex": false, "agentEvents": {"claude": {"PreToolUse": 1779000000}},
-        "agentAllowedEvents": {}, "overtimeUntil": 1779000100})");
+    // The day the engine begins on its next check: the counters at 0, and the break it settled
+    // last, the break it waits for, the agents and the running pass carried over.
+    const JSONObject expectedDay = parseObject(R"({"date": "2026-05-28", "minutes": 0, "sessionMinutes": 0,
+        "breaks": 0, "violations": 0, "longest": 0, "overtimePasses": 0, "overtimeMinutes": 0,
+        "lastBreak": 1779000000, "pendingBreak": 1779000000, "claude": true, "codex": false,
+        "agentEvents": {"claude": {"PreToolUse": 1779000000}}, "overtimeUntil": 1779000100})");
     for (const auto& [key, value] : expectedDay) {
         SCOPED_TRACE(key);
         ASSERT_NE(a.get(key), nullptr);
         EXPECT_EQ(*a.get(key), value);
     }
-    // Nothing else of the old day survives.
+    // Nothing else of the old day survives ("lastCheck", "lastAllowed", "firstAllowed"); the
+    // histories, the week and its totals come on top.
     EXPECT_EQ(a.size(), expectedDay.size() + 4);
     EXPECT_EQ(a.object("history")->number("2026-05-26", -1), 50);
+    EXPECT_EQ(a.object("dayHistory")->object("2026-05-26")->number("overtimePasses", -1), 1);
     EXPECT_EQ(week(a), (std::vector<double>{20, 50, 0, 0, 0, 0, 0}));
     const JSONObject* totals = a.object("weekMetrics");
     EXPECT_EQ(totals->number("minutes", -1), 70);
@@ -541,16 +608,42 @@ TEST_F(StoreSaving, StampTellsRewritesWithinOneClockTick)
 TEST_F(StoreSaving, FailedSaveShowsTheToastAndKeepsTheChangeInMemory)
 {
     QuorinStore& s = makeStore();
-    fs::remove(statePath());
-    fs::create_directories(statePath()); // a folder in the way: the replacement fails
+    // A file where the data folder was: nothing can be written into it.
+    fs::remove_all(data);
+    writeText(data, "not a folder");
     EXPECT_FALSE(s.setPaused());
     EXPECT_EQ(toast(), QuorinStore::Texts::saveFailed);
     EXPECT_TRUE(s.paused());
-    EXPECT_TRUE(fs::is_directory(statePath()));
+    EXPECT_EQ(readText(data), "not a folder");
     // The next save that works writes the change kept in memory.
-    fs::remove_all(statePath());
+    fs::remove(data);
+    fs::create_directories(data);
     EXPECT_TRUE(s.snoozeBreak());
     EXPECT_EQ(*stateOnDisk().get("paused"), JSONValue(true));
+}
+
+// A link planted at a file the store replaces is replaced itself; its target is never written.
+TEST_F(StoreSaving, SavesReplaceALinkNeverWhatItPointsTo)
+{
+    QuorinStore& s = makeStore();
+    const std::string bashrc = home + "/.bashrc";
+    writeText(bashrc, "export PATH\n");
+    // A schedule somebody keeps elsewhere, linked in: read like any edit, never written through.
+    const std::string elsewhere = home + "/schedule.json";
+    writeText(elsewhere, R"({"dailyLimit": 90})");
+    fs::remove(statePath());
+    fs::create_symlink(elsewhere, statePath());
+    fs::create_symlink(bashrc, data + "/setup.json");
+
+    ASSERT_TRUE(s.setPaused());
+    EXPECT_FALSE(fs::is_symlink(statePath()));
+    EXPECT_EQ(*stateOnDisk().get("dailyLimit"), JSONValue(90));
+    EXPECT_EQ(*stateOnDisk().get("paused"), JSONValue(true));
+    EXPECT_EQ(readText(elsewhere), R"({"dailyLimit": 90})");
+    s.finishSetup(false);
+    EXPECT_FALSE(fs::is_symlink(data + "/setup.json"));
+    EXPECT_EQ(readText(data + "/setup.json"), R"({"version":1,"completed":true,"skipped":false})");
+    EXPECT_EQ(readText(bashrc), "export PATH\n");
 }
 
 TEST_F(StoreSaving, SetupIsWrittenCompactAndPrivate)

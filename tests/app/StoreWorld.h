@@ -33,7 +33,7 @@ public:
     {
         return store.m_timer.isActive() || store.m_launchTimer.isActive();
     }
-    [[nodiscard]] static bool busy(const QuorinStore& store) { return store.m_integrationBusy; }
+    [[nodiscard]] static bool busy(const QuorinStore& store) { return store.m_engineQueue->busy(); }
     [[nodiscard]] static const core::JSONObject& integration(const QuorinStore& store)
     {
         return store.m_integration;

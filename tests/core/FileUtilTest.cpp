@@ -102,6 +102,32 @@ TEST_F(FileUtilTest, AtomicSaveReplacesWholeWithTheModeOrLeavesEverythingAsItWas
     EXPECT_EQ(noFolder.error().code, ENOENT);
 }
 
+TEST_F(FileUtilTest, MoveAsideKeepsWhatIsThereUnderAFreeName)
+{
+    const fs::path state = scratch() / "state.json";
+    writeText(state, "{broken");
+    const auto first = FileUtil::moveAside(state, "state.unreadable-7", ".json");
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(*first, scratch() / "state.unreadable-7.json");
+    EXPECT_EQ(readText(*first), "{broken");
+    EXPECT_FALSE(fs::exists(state));
+
+    // The name is taken: the next free one, never over the earlier file. A link moves as the link.
+    writeText(scratch() / "target", "kept");
+    fs::create_symlink(scratch() / "target", state);
+    const auto second = FileUtil::moveAside(state, "state.unreadable-7", ".json");
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(*second, scratch() / "state.unreadable-7-2.json");
+    EXPECT_TRUE(fs::is_symlink(*second));
+    EXPECT_EQ(readText(*first), "{broken");
+    EXPECT_EQ(readText(scratch() / "target"), "kept");
+
+    const auto missing = FileUtil::moveAside(state, "state.unreadable-7", ".json");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().code, ENOENT);
+    EXPECT_EQ(missing.error().message, "Could not set aside state.json");
+}
+
 TEST_F(FileUtilTest, CopiesAreExclusiveSyncedAndNeverLeftHalfDone)
 {
     const fs::path source = scratch() / "engine";

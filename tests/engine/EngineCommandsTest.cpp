@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -210,6 +211,62 @@ TEST_F(EngineCommands, HookFailsClosedOnEngineErrors)
     EXPECT_EQ(busy.status, 2);
     EXPECT_EQ(busy.err, std::string(failurePrefix) + "Activity is busy\n");
     EXPECT_EQ(readText(m_data / "activity.json"), "{}\n");
+}
+
+// A data folder someone else can change decides nothing: its schedule or records could say
+// anything (here: that the application is gone, which would let every request through). Every
+// command refuses it before reading or writing there, and a hook blocks with the reason.
+TEST_F(EngineCommands, ADataFolderSomeoneElseCanChangeBlocksAndIsLeftAlone)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(const fs::path&)> prepare; // false: not possible for this user
+        std::string message;
+    };
+    const Case cases[] = {
+        {"another user's",
+         [](const fs::path& folder) {
+             return ::geteuid() == 0 && ::chown(folder.c_str(), 65534, 65534) == 0;
+         },
+         "The data folder " + m_data.string() +
+             " belongs to another user. Set TARNWELL_HOME to a folder of "
+             "your own."},
+        {"open to everyone",
+         [](const fs::path& folder) {
+             fs::permissions(folder, fs::perms::all);
+             return true;
+         },
+         "Other users can change the data folder " + m_data.string() +
+             ". Make it yours alone (chmod 700) or set TARNWELL_HOME to another folder."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_data);
+        writeState({{"paused", core::JSONValue(true)}});
+        writeText(m_data / "runtime.json", core::JSON::format(core::JSONValue(core::JSONObject{
+                                               {"app", core::JSONValue((m_root / "gone").string())}})) +
+                                               "\n");
+        if (!c.prepare(m_data)) {
+            continue; // only root can give a folder away
+        }
+        const std::vector<std::string> before = tarnwell::testing::fileNames(m_data);
+        const EngineRun hook = run({"hook", "--agent", "claude", "--event", "UserPromptSubmit"});
+        EXPECT_EQ(hook.status, 2);
+        EXPECT_EQ(hook.out, "");
+        EXPECT_EQ(hook.err, std::string(failurePrefix) + c.message + "\n");
+        const EngineRun doctor = run({"doctor", "--json"});
+        EXPECT_EQ(doctor.status, 1);
+        EXPECT_EQ(doctor.err, c.message + "\n");
+        EXPECT_EQ(tarnwell::testing::fileNames(m_data), before);
+    }
+
+    // A folder of the user's own group that the group may write in is still the user's.
+    fs::remove_all(m_data);
+    writeState({{"workingEnabled", core::JSONValue(false)}});
+    ASSERT_EQ(::chown(m_data.c_str(), ::geteuid(), ::getegid()), 0);
+    fs::permissions(m_data, fs::perms::owner_all | fs::perms::group_all);
+    EXPECT_EQ(run({"hook", "--agent", "claude", "--event", "UserPromptSubmit"}).status, 0);
 }
 
 TEST_F(EngineCommands, OvertimeNeedsTheGrantAndWholeMinutes)

@@ -211,6 +211,27 @@ TEST_F(NoticeLogTest, DamagedLogIsSetAsideBeforeSaving)
     EXPECT_EQ(names().size(), 3u);
 }
 
+// A link planted where the log lies: the link is set aside and replaced, and the file it points
+// to is neither written nor made private.
+TEST_F(NoticeLogTest, ALinkInPlaceOfTheLogIsSetAsideNotFollowed)
+{
+    const std::string target = m_folder + "/bashrc";
+    write("bashrc", "export PATH\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(target.c_str(), m_path.c_str()), 0);
+
+    NoticeLog::save({{2, "new"}}, m_path, 1700000000);
+
+    struct stat link
+    {
+    };
+    ASSERT_EQ(::lstat((m_folder + "/notices.unreadable-1700000000.json").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(contents("bashrc"), "export PATH\n");
+    EXPECT_EQ(mode(target), 0644u);
+    EXPECT_EQ(NoticeLog::load(m_path), (std::vector<OutsideChange>{{2, "new"}}));
+}
+
 TEST_F(NoticeLogTest, FailedSavesLeaveTheOldFileAndNoTemporaryFile)
 {
     NoticeLog::save({{1, "old"}}, m_path, 0);

@@ -1,3 +1,4 @@
+#include "support/Fifo.h"
 #include "ui/ArtImage.h"
 #include "ui/BrandMark.h"
 #include "ui/QuorinResources.h"
@@ -262,6 +263,14 @@ TEST(QuorinResources, DrawingsAreKeptOnDiskForTheSamePictureOnly)
     QuorinResources::setArtCacheFolder({});
     EXPECT_FALSE(QuorinResources::artImage(name, QSize(60, 30)).isNull());
     EXPECT_EQ(files().size(), 3);
+
+    // A FIFO in a kept drawing's place is never waited on: the picture is drawn again.
+    QuorinResources::setArtCacheFolder(cache.path());
+    QuorinResources::forgetDrawnArt();
+    tarnwell::testing::FifoTrap fifo(drawn.toStdString());
+    ASSERT_TRUE(fifo.made());
+    EXPECT_EQ(QuorinResources::artImage(name, QSize(20, 10)).pixelColor(10, 5), blue);
+    EXPECT_FALSE(fifo.stop()) << "the drawing was waited for";
 }
 
 // The "head" table of a font file (empty when the file has none).
