@@ -7,7 +7,9 @@
 #include "core/QuorinSchedule.h"
 #include "ui-model/SortedJSON.h"
 
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,35 @@ public:
 
 private:
     mode_t m_previous;
+};
+
+// Writes past `bytes` fail with EFBIG instead of raising SIGXFSZ, until the scope ends.
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit
+        {
+            bytes, m_previous.rlim_max
+        };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        ::signal(SIGXFSZ, m_previousHandler);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    struct rlimit m_previous
+    {
+    };
+    sighandler_t m_previousHandler = SIG_DFL;
 };
 
 // ---- "state.json" at start-up ------------------------------------------------------------------
@@ -242,20 +273,21 @@ TEST_F(StoreStartup, DataFolderThatCannotBeCreatedGivesThePausedFallback)
 
 TEST_F(StoreStartup, ScheduleReadFineButNotSavedIsKeptPaused)
 {
-    // The saved schedule lies behind a link whose target name leaves no room for a temporary
-    // name beside it, so reading works and writing fails (also for root).
-    const std::string target = root + "/" + std::string(250, 's');
-    writeText(target, R"({"dailyLimit": 90, "start": "08:00"})");
-    fs::create_directories(data);
-    fs::create_symlink(target, statePath());
-    QuorinStore& s = makeStore();
-    if (!Access::settingsWarning(s)) {
-        GTEST_SKIP() << "this file system accepted the long temporary name";
+    // The saved schedule reads fine but lacks defaults, so the store writes it back in its normal
+    // form; a file-size limit of zero makes that write fail (EFBIG, also for root).
+    writeText(statePath(), R"({"dailyLimit": 90, "start": "08:00"})");
+    QuorinStore* store = nullptr;
+    {
+        const ScopedFileSizeLimit noWrites(0);
+        store = &makeStore();
     }
-    JSONObject expected = core::QuorinSchedule::decode(parseObject(readText(target))).dictionary();
+    QuorinStore& s = *store;
+    ASSERT_TRUE(Access::settingsWarning(s));
+    JSONObject expected =
+        core::QuorinSchedule::decode(parseObject(R"({"dailyLimit": 90, "start": "08:00"})")).dictionary();
     expected.set("paused", JSONValue(true));
     EXPECT_EQ(s.state(), expected);
-    EXPECT_EQ(readText(target), R"({"dailyLimit": 90, "start": "08:00"})");
+    EXPECT_EQ(readText(statePath()), R"({"dailyLimit": 90, "start": "08:00"})");
     EXPECT_EQ(systemLog.lines.size(), 1u);
 }
 
