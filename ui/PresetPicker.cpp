@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace tarnwell::ui {
@@ -100,6 +101,12 @@ QSize PresetPicker::sizeHint() const
         widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
     }
     return {static_cast<int>(std::ceil(widest)) + padLeft + chevronGap + chevronBox + padRight, pickerHeight};
+}
+
+void PresetPicker::wheelEvent(QWheelEvent* event)
+{
+    // Left to the page under the picker.
+    event->ignore();
 }
 
 void PresetPicker::paintEvent(QPaintEvent* /*event*/)

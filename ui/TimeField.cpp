@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace tarnwell::ui {
 
@@ -104,6 +105,12 @@ void TimeField::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTimeEdit::keyPressEvent(event);
+}
+
+void TimeField::wheelEvent(QWheelEvent* event)
+{
+    // Left to the page under the field.
+    event->ignore();
 }
 
 void TimeField::paintEvent(QPaintEvent* /*event*/)

@@ -1,6 +1,8 @@
 #pragma once
 // A time-of-day field (hour and minute) in the look of the dashboard: a rounded outlined box, no
-// stepper buttons; arrows and the wheel step the section under the caret. It holds a time of day,
+// stepper buttons; the arrow keys step the section under the caret. The wheel never changes the
+// time: it passes on to the page, which scrolls, so scrolling a page past the field cannot move a
+// shift by accident. It holds a time of day,
 // never a date, so a time such as 02:30 stays 02:30 also on a day whose clock skips that hour.
 //
 // A typed time counts when it is confirmed (Return, or leaving the field); stepping counts at
@@ -33,6 +35,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -12,6 +12,8 @@
 #include "ui/UiTest.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace tarnwell::core {
@@ -455,5 +457,50 @@ TEST_F(ScheduleViewTest, WritesStartFromTheStoresCurrentSchedule)
     EXPECT_EQ(saved[1].breakUntil, model.now + 900);
 }
 
+TEST_F(ScheduleViewTest, WheelOverTimesAndPickersScrollsThePageAndChangesNothing)
+{
+    // The page in a window too short for it, as a small dashboard shows it.
+    page = std::make_unique<ScheduleView>(stage.context());
+    page->setModel(model, actions());
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.setWidget(page.get());
+    showAt(&scroll, 760, 400);
+    QScrollBar* bar = scroll.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    // One notch down, then one up, over the middle of each control, with and without focus.
+    struct Row
+    {
+        const char* name;
+        QWidget* control;
+    };
+    const Row rows[] = {{"Start", editor().startField()},
+                        {"End", editor().endField()},
+                        {"Agent time per day", editor().dailyLimitPicker()},
+                        {"Every", editor().breakEveryPicker()},
+                        {"For", editor().breakLengthPicker()}};
+    for (bool focused : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (focused ? ", focused" : ""));
+            if (focused) {
+                row.control->setFocus();
+            }
+            bar->setValue(bar->minimum());
+            testing::wheel(row.control, -1);
+            EXPECT_GT(bar->value(), bar->minimum());
+            const int scrolled = bar->value();
+            testing::wheel(row.control, 1);
+            EXPECT_LT(bar->value(), scrolled);
+        }
+    }
+    testing::settle();
+    EXPECT_TRUE(saved.empty());
+    EXPECT_EQ(editor().startField()->time(), QTime(9, 0));
+    EXPECT_EQ(editor().endField()->time(), QTime(22, 0));
+    EXPECT_EQ(editor().dailyLimitPicker()->minutes(), 240);
+    EXPECT_EQ(editor().breakEveryPicker()->minutes(), 120);
+    EXPECT_EQ(editor().breakLengthPicker()->minutes(), 15);
+    scroll.takeWidget();
+}
 } // namespace
 } // namespace tarnwell::ui
