@@ -302,6 +302,95 @@ TEST_F(ScheduleViewTest, TimesAreWrittenAsTwoDigitHourAndMinute)
     EXPECT_EQ(saved.front(), later);
 }
 
+TEST_F(ScheduleViewTest, TypedTimesReadInTheFieldsFormat)
+{
+    struct Row
+    {
+        const char* typed;
+        std::optional<QTime> twelveHour;     // in a "9:00 AM" field
+        std::optional<QTime> twentyFourHour; // in a "09:00" field
+    };
+    const Row rows[] = {
+        {"3:00 PM", QTime(15, 0), std::nullopt},
+        {"3:00 pm", QTime(15, 0), std::nullopt},
+        {"3:00pm", QTime(15, 0), std::nullopt},
+        {" 11:45  AM ", QTime(11, 45), std::nullopt},
+        {"12:30 AM", QTime(0, 30), std::nullopt},
+        {"15:00", QTime(15, 0), QTime(15, 0)},
+        {"0:30", QTime(0, 30), QTime(0, 30)},
+        {"07:45", std::nullopt, QTime(7, 45)}, // morning or evening, on a 12-hour clock
+        {"3:00", std::nullopt, QTime(3, 0)},
+        {"25:00", std::nullopt, std::nullopt},
+        {"9:60 AM", std::nullopt, std::nullopt},
+        {"noon", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    TimeField twelve;
+    TimeField twentyFour;
+    uimodel::LocaleInfo locale = uimodel::LocaleInfo::enUS();
+    locale.uses24HourClock = true;
+    twentyFour.setLocaleInfo(locale);
+    EXPECT_EQ(twelve.example(), "3:00 PM");
+    EXPECT_EQ(twentyFour.example(), "15:00");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        EXPECT_EQ(twelve.readTime(QString::fromUtf8(row.typed)), row.twelveHour);
+        EXPECT_EQ(twentyFour.readTime(QString::fromUtf8(row.typed)), row.twentyFourHour);
+    }
+}
+
+TEST_F(ScheduleViewTest, TypingAWholeTimeSetsItAndOneThatIsNoTimeSaysSo)
+{
+    open();
+    TimeField* start = editor().startField();
+    TimeField* end = editor().endField();
+
+    // Select all, type a time the field's way, Tab: it is saved and focus moves on.
+    start->setFocus();
+    start->selectAll();
+    QTest::keyClicks(start, "3:00 PM");
+    EXPECT_EQ(start->text(), "3:00 PM");
+    EXPECT_TRUE(saved.empty());
+    QTest::keyClick(start, Qt::Key_Tab);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.back().start, "15:00");
+    EXPECT_EQ(saved.back().end, "22:00");
+    EXPECT_FALSE(start->hasFocus());
+    publish(saved.back());
+
+    // A click in the hour selects it, so typing replaces it.
+    QTest::mouseClick(end->findChild<QLineEdit*>(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(14, end->height() / 2));
+    EXPECT_EQ(end->findChild<QLineEdit*>()->selectedText(), "10");
+    QTest::keyClicks(end, "9");
+    EXPECT_EQ(end->text(), "9:00 PM");
+    QTest::keyClick(end, Qt::Key_Return);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved.back().end, "21:00");
+    publish(saved.back());
+    EXPECT_FALSE(editor().timeError()->isVisible());
+
+    // Text that is no time: nothing saved, the saved time shows again, and the page says why.
+    start->setFocus();
+    start->selectAll();
+    QTest::keyClicks(start, "25:99");
+    QTest::keyClick(start, Qt::Key_Tab);
+    EXPECT_EQ(saved.size(), 2u);
+    EXPECT_EQ(start->text(), "3:00 PM");
+    EXPECT_TRUE(editor().timeError()->isVisible());
+    EXPECT_TRUE(testing::visibleTexts(page.get())
+                    .contains("Couldn’t read “25:99” as a time, so the start stays at 3:00 PM. Type it like "
+                              "3:00 PM."));
+    // A time read afterwards takes the message away.
+    start->setFocus();
+    start->selectAll();
+    QTest::keyClicks(start, "4:15 pm");
+    QTest::keyClick(start, Qt::Key_Return);
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved.back().start, "16:15");
+    EXPECT_FALSE(editor().timeError()->isVisible());
+}
+
 TEST_F(ScheduleViewTest, ShiftNoteFollowsStartAndEnd)
 {
     struct Row
