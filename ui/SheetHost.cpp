@@ -63,6 +63,8 @@ SheetHost::SheetHost(PageContext context, QWidget* parent)
       m_scroll(new QScrollArea(m_panel))
 {
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // No Tab stop of its own: Tab goes from control to control, and the window scrolls to each.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -16,6 +16,9 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QTest>
+#include <algorithm>
+#include <functional>
+#include <set>
 
 namespace tarnwell::ui {
 namespace {
@@ -270,6 +273,165 @@ TEST_F(ShellTest, SidebarReadsInOrderAndHidesHintsWhenCompact)
     testing::settle();
     EXPECT_EQ(report->hint(), QString());
     EXPECT_FALSE(home->hintShown());
+}
+
+TEST_F(ShellTest, ReturnActivatesTheFocusedControlAndOtherwiseTheDefault)
+{
+    // On strike the default is "Resume agents".
+    DashboardView& window = open();
+    window.setModel(testing::modelFor(uimodel::StatusKind::paused), stage.actions());
+    testing::settle();
+    // Opened, the window focuses no control: Return and Enter are the default action.
+    EXPECT_EQ(QApplication::focusWidget(), &window);
+    QTest::keyClick(&window, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(stage.recorder.calls, std::vector<std::string>{"togglePause"});
+    stage.recorder.calls.clear();
+
+    // A sidebar row with the focus: Return goes to its page and resumes nothing.
+    window.sidebar()->item(DashboardSection::home)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_TRUE(stage.recorder.calls.empty());
+    EXPECT_EQ(stage.ui->section(), DashboardSection::home);
+    window.sidebar()->item(DashboardSection::schedule)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_TRUE(stage.recorder.calls.empty());
+    EXPECT_EQ(stage.ui->section(), DashboardSection::schedule);
+
+    // At work, "Pause all agents" with the focus pauses rather than starting a break.
+    stage.ui->navigate(DashboardSection::home);
+    window.setModel(testing::modelFor(uimodel::StatusKind::working), stage.actions());
+    testing::settle();
+    QAbstractButton* pause = testing::findButton(window.page(), QStringLiteral("Pause all agents"));
+    ASSERT_NE(pause, nullptr);
+    pause->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Return);
+    testing::settle();
+    EXPECT_EQ(stage.recorder.calls, std::vector<std::string>{"togglePause"});
+    ASSERT_NE(window.sheetHost()->sheet(), nullptr);
+    EXPECT_EQ(window.sheetHost()->sheet()->sheet(), DashboardSheet::strike);
+}
+
+// Whether a person reads `later` after `earlier` on screen: further right in the same row (heights
+// overlapping by at least half the smaller one), or in a lower row.
+bool readsAfter(QWidget* earlier, QWidget* later)
+{
+    const QRect a(earlier->mapToGlobal(QPoint(0, 0)), earlier->size());
+    const QRect b(later->mapToGlobal(QPoint(0, 0)), later->size());
+    const int overlap = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+    if (overlap * 2 >= std::min(a.height(), b.height())) {
+        return b.left() > a.left();
+    }
+    return b.top() > a.top();
+}
+
+// What a person names a control by.
+QString nameOf(QWidget* widget)
+{
+    const QString shown = testing::shownText(widget);
+    return shown.isEmpty() ? widget->accessibleName() : shown;
+}
+
+TEST_F(ShellTest, TabFollowsReadingOrderOnEveryPage)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(uimodel::DashboardUIState&)> show;
+        // Controls that must come in this order.
+        std::vector<const char*> inOrder;
+    };
+    const Row rows[] = {
+        {"home", [](auto& ui) { ui.navigate(DashboardSection::home); }, {"Pause all agents", "All pins"}},
+        {"schedule",
+         [](auto& ui) { ui.navigate(DashboardSection::schedule); },
+         {"Start", "End", "Every", "For"}},
+        {"report", [](auto& ui) { ui.navigate(DashboardSection::report); }, {}},
+        {"agents",
+         [](auto& ui) { ui.navigate(DashboardSection::agents); },
+         {"More actions for Claude Code", "Connect Codex", "Older Codex version? Use the guarded launcher"}},
+        {"settings",
+         [](auto& ui) { ui.navigate(DashboardSection::settings); },
+         {"Run setup again", "Uninstall…", "Certificate…"}},
+        {"rail",
+         [](auto& ui) {
+             ui.setSidebarCollapsed(true);
+             ui.navigate(DashboardSection::home);
+         },
+         {"Home", "Settings", "Start 15-min break"}},
+        {"onboarding",
+         [](auto& ui) { ui.replaySetup(); },
+         {"Set up later", "Scan again", "Connect selected agents"}},
+        {"onboarding, schedule",
+         [](auto& ui) {
+             ui.replaySetup();
+             ui.setOnboardingStep(2);
+         },
+         {"Set up later", "Start", "Back", "Continue"}},
+        {"sheet",
+         [](auto& ui) { ui.setSheet(DashboardSheet::certificate); },
+         {"Close", "Save PDF…", "Save PNG…"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        stage.ui->setSidebarCollapsed(false);
+        stage.ui->setSheet(std::nullopt);
+        row.show(*stage.ui);
+        DashboardView& window = open();
+        QWidget* region =
+            window.sheetHost()->isVisible() ? static_cast<QWidget*>(window.sheetHost()->sheet()) : &window;
+        ASSERT_NE(region, nullptr);
+
+        // Once round, from no focus: every control that takes Tab, each once.
+        window.setFocus();
+        std::vector<QWidget*> round;
+        for (int i = 0; i < 200; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            ASSERT_NE(now, nullptr);
+            if (!round.empty() && now == round.front()) {
+                break;
+            }
+            round.push_back(now);
+            // The page scrolls to what gets the focus.
+            for (QWidget* above = now->parentWidget(); above != nullptr; above = above->parentWidget()) {
+                if (auto* area = qobject_cast<QScrollArea*>(above)) {
+                    const QRect shown(now->mapTo(area->viewport(), QPoint(0, 0)), now->size());
+                    EXPECT_TRUE(area->viewport()->rect().intersects(shown)) << nameOf(now).toStdString();
+                }
+            }
+        }
+        std::set<QWidget*> stops;
+        for (QWidget* widget : region->findChildren<QWidget*>()) {
+            if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+                widget->focusProxy() == nullptr) {
+                stops.insert(widget);
+            }
+        }
+        EXPECT_EQ(std::set<QWidget*>(round.begin(), round.end()), stops);
+        EXPECT_EQ(round.size(), stops.size());
+
+        // The sidebar first, then the page; in each, in reading order.
+        const auto inSidebar = [&](QWidget* widget) { return window.sidebar()->isAncestorOf(widget); };
+        EXPECT_TRUE(std::is_partitioned(round.begin(), round.end(), inSidebar));
+        for (std::size_t i = 1; i < round.size(); ++i) {
+            if (inSidebar(round[i - 1]) == inSidebar(round[i])) {
+                EXPECT_TRUE(readsAfter(round[i - 1], round[i]))
+                    << nameOf(round[i - 1]).toStdString() << " then " << nameOf(round[i]).toStdString();
+            }
+        }
+        std::vector<std::size_t> at;
+        for (const char* name : row.inOrder) {
+            const auto found = std::find_if(round.begin(), round.end(), [&](QWidget* widget) {
+                return testing::shownText(widget) == QString::fromUtf8(name) ||
+                       widget->accessibleName() == QString::fromUtf8(name);
+            });
+            ASSERT_NE(found, round.end()) << name;
+            at.push_back(static_cast<std::size_t>(found - round.begin()));
+        }
+        EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
+        view.reset();
+        testing::settle();
+    }
 }
 
 TEST(StatusStyle, ShortDetailForEveryKind)
