@@ -700,6 +700,7 @@ TEST_F(HomeTest, AccessibleNamesOfThePanel)
     open(testing::modelFor(StatusKind::onBreak));
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&panel());
     ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->role(), QAccessible::Grouping);
     EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("Quorin status"));
     QAccessibleInterface* title = QAccessible::queryAccessibleInterface(panel().title());
     ASSERT_NE(title, nullptr);

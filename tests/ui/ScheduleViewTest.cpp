@@ -11,6 +11,7 @@
 #include "ui/TimeField.h"
 #include "ui/UiTest.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -114,6 +115,18 @@ TEST_F(ScheduleViewTest, DefaultScheduleReadsInOrder)
     EXPECT_EQ(editor().workingCard()->switchButton()->accessibleName(), "Limit working hours");
     EXPECT_EQ(editor().limitCard()->switchButton()->accessibleName(), "Limit agent time per day");
     EXPECT_EQ(editor().breaksCard()->switchButton()->accessibleName(), "Require breaks");
+    // The pickers are named by their titles; the choice is their value.
+    const std::pair<PresetPicker*, std::pair<const char*, const char*>> pickers[] = {
+        {editor().dailyLimitPicker(), {"Agent time per day", "4h"}},
+        {editor().breakEveryPicker(), {"Every", "2h"}},
+        {editor().breakLengthPicker(), {"For", "15 minutes"}}};
+    for (const auto& [picker, reads] : pickers) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(picker);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::ComboBox);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(reads.first));
+        EXPECT_EQ(accessible->text(QAccessible::Value), QString::fromUtf8(reads.second));
+    }
     EXPECT_TRUE(saved.empty());
 }
 

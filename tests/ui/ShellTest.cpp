@@ -268,7 +268,7 @@ TEST_F(ShellTest, SidebarReadsInOrderAndHidesHintsWhenCompact)
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(home);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Home"));
-    EXPECT_TRUE(accessible->state().checked);
+    EXPECT_TRUE(accessible->state().selected);
     window.resize(800, 600);
     testing::settle();
     EXPECT_EQ(report->hint(), QString());
@@ -431,6 +431,61 @@ TEST_F(ShellTest, TabFollowsReadingOrderOnEveryPage)
         EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
         view.reset();
         testing::settle();
+    }
+}
+
+TEST_F(ShellTest, RowsAndRailButtonsReadAsButtonsThatAreSelected)
+{
+    DashboardView& window = open();
+    stage.ui->navigate(DashboardSection::report);
+    for (bool rail : {false, true}) {
+        stage.ui->setSidebarCollapsed(rail);
+        testing::settle();
+        for (DashboardSection section : uimodel::allDashboardSections) {
+            SCOPED_TRACE(std::string(uimodel::rawValue(section)) + (rail ? " (rail)" : ""));
+            QWidget* button = rail ? static_cast<QWidget*>(window.sidebar()->railButton(section))
+                                   : window.sidebar()->item(section);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+            ASSERT_NE(accessible, nullptr);
+            EXPECT_EQ(accessible->role(), QAccessible::Button);
+            EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(uimodel::title(section)));
+            const QAccessible::State state = accessible->state();
+            EXPECT_TRUE(state.selectable);
+            EXPECT_EQ(state.selected, section == DashboardSection::report);
+            EXPECT_FALSE(state.checkable);
+            EXPECT_FALSE(state.checked);
+            QAccessibleActionInterface* actions = accessible->actionInterface();
+            ASSERT_NE(actions, nullptr);
+            EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        }
+    }
+    // Pressing a rail button through assistive technology goes to its page.
+    QAccessibleInterface* agents =
+        QAccessible::queryAccessibleInterface(window.sidebar()->railButton(DashboardSection::agents));
+    ASSERT_NE(agents, nullptr);
+    QAccessibleActionInterface* press = agents->actionInterface();
+    ASSERT_NE(press, nullptr);
+    press->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(stage.ui->section(), DashboardSection::agents);
+    EXPECT_TRUE(agents->state().selected);
+}
+
+TEST_F(ShellTest, TheSelectedRowDrawsAFocusRing)
+{
+    DashboardView& window = open();
+    for (DashboardSection section : {DashboardSection::home, DashboardSection::schedule}) {
+        SCOPED_TRACE(std::string(uimodel::rawValue(section)));
+        SidebarItem* row = window.sidebar()->item(section);
+        const QPoint edge(1, row->height() / 2);
+        window.setFocus();
+        testing::settle();
+        const QColor without = testing::pixelAt(&window, row, edge);
+        row->setFocus(Qt::TabFocusReason);
+        testing::settle();
+        const QColor with = testing::pixelAt(&window, row, edge);
+        EXPECT_FALSE(testing::near(with, without, 12))
+            << with.name().toStdString() << " " << without.name().toStdString();
+        EXPECT_GT(with.red() - with.green(), without.red() - without.green());
     }
 }
 
