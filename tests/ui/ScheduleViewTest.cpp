@@ -11,11 +11,14 @@
 #include "ui/TimeField.h"
 #include "ui/UiTest.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
+#include <map>
 
 namespace tarnwell::core {
 // Readable failures: the schedule's fields in file order.
@@ -71,6 +74,72 @@ protected:
 
     ScheduleEditor& editor() const { return *page->editor(); }
 };
+
+// WCAG's contrast ratio of two colours.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& color) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+               0.0722 * channel(color.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(ScheduleViewTest, ThePickersHighlightedChoiceReadsInBothAppearances)
+{
+    for (ui::AppearanceMode mode : {ui::AppearanceMode::light, ui::AppearanceMode::dark}) {
+        SCOPED_TRACE(mode == ui::AppearanceMode::dark ? "dark" : "light");
+        testing::ScopedAppearance shown(mode);
+        open();
+        PresetPicker* picker = editor().dailyLimitPicker();
+        picker->showPopup();
+        testing::settle();
+        QAbstractItemView* list = picker->view();
+        ASSERT_TRUE(list->isVisible());
+        const QRect row = list->visualRect(list->currentIndex());
+        ASSERT_FALSE(row.isEmpty());
+        const QImage image = list->viewport()->grab(row).toImage();
+        // The highlight: the most common colour in the row other than the list's own; the text:
+        // what stands out most from it inside the highlight.
+        const QRgb base = list->palette().color(QPalette::Base).rgb();
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                ++counts[image.pixel(x, y)];
+            }
+        }
+        counts.erase(base);
+        ASSERT_FALSE(counts.empty());
+        const QRgb fill = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                              return a.second < b.second;
+                          })->first;
+        QRect highlight;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) == fill) {
+                    highlight |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        QColor text = QColor(fill);
+        for (int y = highlight.top(); y <= highlight.bottom(); ++y) {
+            for (int x = highlight.left(); x <= highlight.right(); ++x) {
+                if (contrast(image.pixelColor(x, y), QColor(fill)) > contrast(text, QColor(fill))) {
+                    text = image.pixelColor(x, y);
+                }
+            }
+        }
+        EXPECT_GE(contrast(QColor(fill), text), 4.5)
+            << QColor(fill).name().toStdString() << " on " << text.name().toStdString();
+        picker->hidePopup();
+        page.reset();
+    }
+}
 
 TEST_F(ScheduleViewTest, DefaultScheduleReadsInOrder)
 {
