@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -487,6 +488,56 @@ TEST_F(ShellTest, TheSelectedRowDrawsAFocusRing)
             << with.name().toStdString() << " " << without.name().toStdString();
         EXPECT_GT(with.red() - with.green(), without.red() - without.green());
     }
+}
+
+TEST_F(ShellTest, SheetsFitTheSmallestWindow)
+{
+    testing::ScopedAppearance dark(AppearanceMode::dark);
+    DashboardView& window = open(760, 600);
+
+    // The document sheet is taller than the window: it scrolls, with the window's own dark scroll
+    // bar beside its content, and both save buttons whole left of it.
+    stage.ui->setSheet(DashboardSheet::certificate);
+    testing::settle();
+    SheetView* sheet = window.sheetHost()->sheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* area = window.sheetHost()->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const QRect barRect(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+    for (const char* name : {"Save PDF…", "Save PNG…"}) {
+        SCOPED_TRACE(name);
+        QAbstractButton* button = testing::findButton(sheet, QString::fromUtf8(name));
+        ASSERT_NE(button, nullptr);
+        const QRect inViewport(button->mapTo(area->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_GE(inViewport.left(), 0);
+        EXPECT_LE(inViewport.right(), area->viewport()->width() - 1);
+        EXPECT_FALSE(QRect(button->mapTo(&window, QPoint(0, 0)), button->size()).intersects(barRect));
+    }
+    // The whole sheet shows beside the bar, padding included, and the bar is drawn in the
+    // window's theme (a style sheet would hand it to the desktop's stock look).
+    EXPECT_LE(sheet->width(), area->viewport()->width());
+    EXPECT_EQ(bar->style(), QApplication::style());
+    const QImage groove = bar->grab().toImage();
+    EXPECT_LT(groove.pixelColor(groove.width() / 2, groove.height() * 3 / 4).lightness(), 100);
+
+    // The badges sheet is narrower than its 720 and keeps its padding on both sides.
+    stage.ui->setSheet(DashboardSheet::badges);
+    testing::settle();
+    sheet = window.sheetHost()->sheet();
+    ASSERT_NE(sheet, nullptr);
+    const QRect panel = window.sheetHost()->panelRect();
+    auto* title = testing::findButton(sheet, QStringLiteral("Done"));
+    ASSERT_NE(title, nullptr);
+    const QRect done(title->mapTo(window.sheetHost(), QPoint(0, 0)), title->size());
+    const auto labels = sheet->findChildren<TextLabel*>();
+    const auto heading = std::find_if(labels.begin(), labels.end(),
+                                      [](TextLabel* label) { return label->text() == "Quorin pins"; });
+    ASSERT_NE(heading, labels.end());
+    const int left = (*heading)->mapTo(window.sheetHost(), QPoint(0, 0)).x() - panel.left();
+    EXPECT_EQ(panel.right() - done.right(), left);
+    EXPECT_EQ(sheet->width(), area->viewport()->width());
 }
 
 TEST(StatusStyle, ShortDetailForEveryKind)
