@@ -203,6 +203,24 @@ TEST_F(ShellTest, ToastShowsClearsAndKeepsItsWidgetForTheSameText)
     EXPECT_EQ(window.toast()->message(), QString());
 }
 
+TEST_F(ShellTest, ALongToastShowsTheWholeMessage)
+{
+    DashboardView& window = open(760, 600);
+    const QString message = QStringLiteral(
+        "Tarnwell couldn’t remove its hooks, so it stayed installed. The engine reported: could not "
+        "replace /home/sam/.claude/settings.json because the folder is read-only; restore write access "
+        "to the folder and to the file, then choose Uninstall again from the Settings page.");
+    stage.ui->show(message.toStdString());
+    testing::settle();
+    auto* label = window.toast()->findChild<TextLabel*>();
+    ASSERT_NE(label, nullptr);
+    const QStringList lines = label->shownLines();
+    EXPECT_GT(lines.size(), 3);
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), message);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_TRUE(window.rect().contains(window.toast()->geometry()));
+}
+
 TEST_F(ShellTest, WarningMarkOnlyOnHomeInBothForms)
 {
     DashboardView& window = open();
