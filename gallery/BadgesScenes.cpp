@@ -52,7 +52,7 @@ void badgesScenes()
         {"sheet-badges-all", allEarned},
     };
     for (const auto& [name, make] : states) {
-        gallery::addScene({name, gallery::windowSizes, [make = make](Stage& stage, const Size&) {
+        gallery::addScene({name, gallery::sheetSizes, [make = make](Stage& stage, const Size&) {
                                auto* view = stage.shell(DashboardSection::home, make());
                                stage.ui->setSheet(DashboardSheet::badges);
                                return view;

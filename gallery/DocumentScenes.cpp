@@ -34,7 +34,7 @@ void documentScenes()
         {"sheet-overtime-notice", DashboardSheet::overtimeNotice},
     };
     for (const auto& [name, sheet] : sheets) {
-        gallery::addScene({name, gallery::windowSizes, [sheet = sheet](Stage& stage, const Size&) {
+        gallery::addScene({name, gallery::sheetSizes, [sheet = sheet](Stage& stage, const Size&) {
                                auto* view = stage.shell(DashboardSection::settings, sheetModel());
                                stage.ui->setSheet(sheet);
                                return view;

@@ -38,6 +38,10 @@ struct Size
 inline const Size wide{"", 1120, 870};
 inline const Size narrow{"narrow", 760, 640};
 inline const std::vector<Size> windowSizes{wide, narrow};
+// The smallest window content the dashboard allows.
+inline const Size minimum{"minimum", 760, 600};
+// The window sizes and the smallest, for sheets that must fit in every window.
+inline const std::vector<Size> sheetSizes{wide, narrow, minimum};
 // A component board at its own size.
 inline const std::vector<Size> naturalSize{Size{"", 0, 0}};
 

@@ -1,8 +1,17 @@
 // The Schedule page: the default schedule, an overnight shift with values outside the presets,
 // everything switched off, no working day chosen, and saved settings that could not be read (the
-// page shows the defaults while the status asks for attention), at the wide and the narrow size.
+// page shows the defaults while the status asks for attention), at the wide and the narrow size;
+// a daily-limit picker open, and a typed start time that could not be read.
 #include "Gallery.h"
 #include "ui/DashboardView.h"
+#include "ui/PresetPicker.h"
+#include "ui/ScheduleEditor.h"
+#include "ui/ScheduleView.h"
+#include "ui/TimeField.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QPainter>
 
 namespace {
 
@@ -55,6 +64,54 @@ DashboardModel unreadable()
     return model;
 }
 
+// Draws a picker's choices open, as a click shows them: the list is a window of its own and never
+// part of the window's picture. Covers the window, lets clicks through, and follows its size.
+class OpenPicker final : public QWidget
+{
+public:
+    OpenPicker(QWidget* window, tarnwell::ui::PresetPicker* picker) : QWidget(window), m_picker(picker)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+            raise();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QWidget* list = m_picker->view()->window();
+        if (!list->isVisible()) {
+            m_picker->showPopup();
+        }
+        QPainter painter(this);
+        const QPoint at = mapFromGlobal(list->mapToGlobal(QPoint(0, 0)));
+        // A soft shadow as the desktop would draw under a pop-up.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        for (int spread = 6; spread > 0; spread -= 2) {
+            painter.setBrush(QColor(0, 0, 0, 10));
+            painter.drawRoundedRect(
+                QRect(at, list->size()).adjusted(-spread / 2, -spread / 4, spread / 2, spread), 4, 4);
+        }
+        list->render(&painter, at);
+    }
+
+private:
+    tarnwell::ui::PresetPicker* m_picker;
+};
+
+tarnwell::ui::ScheduleEditor* editorOf(tarnwell::ui::DashboardView* window)
+{
+    return qobject_cast<tarnwell::ui::ScheduleView*>(window->page())->editor();
+}
+
 void scheduleScenes()
 {
     const std::pair<const char*, DashboardModel (*)()> states[] = {
@@ -66,6 +123,19 @@ void scheduleScenes()
                                return stage.shell(DashboardSection::schedule, make());
                            }});
     }
+    gallery::addScene({"schedule-picker-open", gallery::windowSizes, [](Stage& stage, const Size&) {
+                           tarnwell::ui::DashboardView* window =
+                               stage.shell(DashboardSection::schedule, defaults());
+                           new OpenPicker(window, editorOf(window)->dailyLimitPicker());
+                           return window;
+                       }});
+    gallery::addScene({"schedule-time-unreadable", gallery::windowSizes, [](Stage& stage, const Size&) {
+                           tarnwell::ui::DashboardView* window =
+                               stage.shell(DashboardSection::schedule, defaults());
+                           // As Tab after typing "25:99" into Start says.
+                           emit editorOf(window)->startField()->timeUnreadable(QStringLiteral("25:99"));
+                           return window;
+                       }});
 }
 
 } // namespace

@@ -16,13 +16,13 @@ namespace gallery = tarnwell::gallery;
 
 void sheetScenes()
 {
-    gallery::addScene({"sheet-coffee-break-due", gallery::windowSizes, [](Stage& stage, const Size&) {
+    gallery::addScene({"sheet-coffee-break-due", gallery::sheetSizes, [](Stage& stage, const Size&) {
                            auto* view =
                                stage.shell(DashboardSection::home, testing::modelFor(StatusKind::breakDue));
                            stage.ui->setSheet(DashboardSheet::coffeeBreak);
                            return view;
                        }});
-    gallery::addScene({"sheet-coffee-break-running", gallery::windowSizes, [](Stage& stage, const Size&) {
+    gallery::addScene({"sheet-coffee-break-running", gallery::sheetSizes, [](Stage& stage, const Size&) {
                            DashboardModel model = testing::modelFor(StatusKind::onBreak);
                            // 12 minutes and a bit left on the page clock.
                            model.schedule.breakUntil = stage.clock + 12 * 60 + 7.4;
@@ -30,7 +30,7 @@ void sheetScenes()
                            stage.ui->setSheet(DashboardSheet::coffeeBreak);
                            return view;
                        }});
-    gallery::addScene({"sheet-strike", gallery::windowSizes, [](Stage& stage, const Size&) {
+    gallery::addScene({"sheet-strike", gallery::sheetSizes, [](Stage& stage, const Size&) {
                            auto* view =
                                stage.shell(DashboardSection::home, testing::modelFor(StatusKind::paused));
                            stage.ui->setSheet(DashboardSheet::strike);

@@ -1,7 +1,14 @@
-// The window shell: the sidebar full and as a rail, each status, the warning mark, a toast and
-// a sheet, at the wide and the narrow window size.
+// The window shell: the sidebar full and as a rail, each status, the warning mark, a toast, a
+// sheet and the onboarding flow, and the keyboard focus on a sidebar row and on a button, at the
+// wide and the narrow window size.
 #include "Gallery.h"
 #include "ui/DashboardView.h"
+#include "ui/QuorinButton.h"
+#include "ui/Sidebar.h"
+#include "ui/SidebarItem.h"
+
+#include <QApplication>
+#include <QTimer>
 
 namespace {
 
@@ -12,6 +19,16 @@ using tarnwell::uimodel::DashboardSheet;
 using tarnwell::uimodel::StatusKind;
 namespace testing = tarnwell::testing;
 namespace gallery = tarnwell::gallery;
+
+// Gives the widget the focus as Tab does, once its window is on screen.
+void focusLater(QWidget* widget)
+{
+    QTimer::singleShot(0, widget, [widget] {
+        // The gallery's windows are never on a screen, so nothing makes them active by itself.
+        QApplication::setActiveWindow(widget->window());
+        widget->setFocus(Qt::TabFocusReason);
+    });
+}
 
 void shellScenes()
 {
@@ -49,8 +66,28 @@ void shellScenes()
                            return view;
                        }});
     gallery::addScene({"shell-onboarding", {gallery::wide}, [](Stage& stage, const Size&) {
+                           auto* view =
+                               stage.shell(DashboardSection::home, testing::modelFor(StatusKind::working));
+                           // After the page: choosing a page closes the onboarding flow.
                            stage.ui->replaySetup();
-                           return stage.shell(DashboardSection::home, testing::modelFor(StatusKind::working));
+                           return view;
+                       }});
+    // Keyboard focus as Tab leaves it: on the selected sidebar row, and on a button of the page.
+    gallery::addScene({"shell-focus-row", gallery::windowSizes, [](Stage& stage, const Size&) {
+                           auto* view =
+                               stage.shell(DashboardSection::home, testing::modelFor(StatusKind::working));
+                           focusLater(view->sidebar()->item(DashboardSection::home));
+                           return view;
+                       }});
+    gallery::addScene({"shell-focus-button", gallery::windowSizes, [](Stage& stage, const Size&) {
+                           auto* view =
+                               stage.shell(DashboardSection::home, testing::modelFor(StatusKind::working));
+                           for (auto* button : view->page()->findChildren<tarnwell::ui::QuorinButton*>()) {
+                               if (button->label() == QStringLiteral("Pause all agents")) {
+                                   focusLater(button);
+                               }
+                           }
+                           return view;
                        }});
 }
 

@@ -24,7 +24,9 @@ BadgesSheet::BadgesSheet(uimodel::DashboardSheet sheet, PageContext context, QWi
 {
     QuorinResources::registerFonts();
     setObjectName(QStringLiteral("badgesSheet"));
-    setFixedWidth(sheetWidth);
+    // 720 wide where the window has room; a smaller window gets a narrower sheet rather than one
+    // whose trailing padding is cut off.
+    setMaximumWidth(sheetWidth);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(30, 30, 30, 30);
@@ -53,6 +55,11 @@ BadgesSheet::BadgesSheet(uimodel::DashboardSheet sheet, PageContext context, QWi
     footer->addStretch(1);
     footer->addWidget(m_done);
     column->addLayout(footer);
+}
+
+QSize BadgesSheet::sizeHint() const
+{
+    return {sheetWidth, heightForWidth(sheetWidth)};
 }
 
 QString BadgesSheet::summary(const std::vector<uimodel::Badge>& badges)

@@ -29,6 +29,8 @@ public:
     void setModel(const uimodel::DashboardModel& model, const uimodel::DashboardActions& actions) override;
     [[nodiscard]] QAbstractButton* defaultButton() const override;
     [[nodiscard]] bool closesOnEscape() const override { return false; }
+    // The sheet's width and the height its content takes there.
+    [[nodiscard]] QSize sizeHint() const override;
 
     [[nodiscard]] const std::vector<PinView*>& pins() const { return m_pins; }
 

@@ -96,8 +96,10 @@ void CoffeeBreakSheet::setModel(const uimodel::DashboardModel& model,
     m_snooze->setVisible(!m_onBreak);
     m_endEarly->setVisible(m_onBreak);
     m_close->setVisible(m_onBreak);
-    // The button that had the focus may just have gone; the new state's Return button takes it.
-    if (wasOnBreak != m_onBreak && isAncestorOf(QApplication::focusWidget())) {
+    // The button that had the focus may just have gone (the window then holds the focus); the new
+    // state's Return button takes it.
+    const QWidget* focus = window()->focusWidget();
+    if (wasOnBreak != m_onBreak && focus != nullptr && (isAncestorOf(focus) || focus->isAncestorOf(this))) {
         defaultButton()->setFocus(Qt::OtherFocusReason);
     }
     if (!m_onBreak) {

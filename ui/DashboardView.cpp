@@ -2,6 +2,8 @@
 
 #include "ui/Accessibility.h"
 #include "ui/Brand.h"
+#include "ui/FocusOrder.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/Motion.h"
 #include "ui/PageRegistry.h"
 #include "ui/QuorinResources.h"
@@ -14,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -69,6 +73,29 @@ bool activates(QAbstractButton* button)
     return button != nullptr && button->isVisible() && button->isEnabled();
 }
 
+// Return on the control with the focus, when it is one that Return activates: a button is
+// pressed, a pop-up picker opens. False when the focus is on nothing of the kind.
+bool activateFocused(const QWidget* view)
+{
+    QWidget* focus = view->window()->focusWidget();
+    if (focus == nullptr || !view->isAncestorOf(focus)) {
+        return false;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(focus)) {
+        if (activates(button)) {
+            button->click();
+        }
+        return true;
+    }
+    if (auto* picker = qobject_cast<QComboBox*>(focus)) {
+        if (picker->isEnabled()) {
+            picker->showPopup();
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 DashboardView::DashboardView(PageContext context, QWidget* parent)
@@ -93,6 +120,8 @@ DashboardView::DashboardView(PageContext context, QWidget* parent)
     m_scroll = new QScrollArea(m_main);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
+    // No Tab stop of its own; the page keys reach it from the controls in it and from the view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* column = new PageColumn(m_scroll);
@@ -135,11 +164,77 @@ DashboardView::DashboardView(PageContext context, QWidget* parent)
     syncOnboarding();
     syncPage();
     m_toast->setMessage(m_ui.toast());
+
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
+        if (now != nullptr) {
+            if (now != this) {
+                forgetLostFocus();
+            }
+            return;
+        }
+        // The focused control was deleted (the window only losing the focus keeps its focus
+        // widget): the view holds the focus, so Return and Tab still work.
+        QWidget* top = window();
+        if (isVisible() && top->isActiveWindow() && top->focusWidget() == nullptr) {
+            parkFocus();
+        }
+    });
 }
 
 DashboardView::~DashboardView()
 {
+    disconnect(m_focusWatch);
     m_subscription.reset();
+}
+
+void DashboardView::parkFocus()
+{
+    setFocus(Qt::OtherFocusReason);
+}
+
+void DashboardView::restoreFocus()
+{
+    QWidget* lost = m_focusLost;
+    if (lost == nullptr || window()->focusWidget() != this) {
+        return;
+    }
+    if (!isAncestorOf(lost) || !lost->isVisible() || !lost->isEnabled()) {
+        return;
+    }
+    const bool ring = m_focusLostWithRing;
+    forgetLostFocus();
+    lost->setFocus(ring ? Qt::TabFocusReason : Qt::OtherFocusReason);
+}
+
+void DashboardView::forgetLostFocus()
+{
+    if (m_focusLost != nullptr) {
+        m_focusLost->removeEventFilter(this);
+    }
+    m_focusLost.clear();
+}
+
+QScrollArea* DashboardView::scrollArea() const
+{
+    if (m_sheetHost->isVisible() && m_sheetHost->sheet() != nullptr) {
+        return m_sheetHost->findChild<QScrollArea*>();
+    }
+    if (m_onboarding != nullptr) {
+        return m_onboarding->findChild<QScrollArea*>();
+    }
+    return m_scroll;
+}
+
+QList<QWidget*> DashboardView::tabChain(QWidget* focus) const
+{
+    if (m_sheetHost->isVisible() && m_sheetHost->sheet() != nullptr) {
+        // A sheet keeps Tab to itself: the window under it cannot be reached, as under a modal one.
+        return readingOrder(m_sheetHost->sheet(), focus);
+    }
+    if (m_onboarding != nullptr) {
+        return readingOrder(m_onboarding, focus);
+    }
+    return readingOrder(m_sidebar, focus) + readingOrder(m_scroll->widget(), focus);
 }
 
 void DashboardView::createActions()
@@ -332,6 +427,11 @@ void DashboardView::showEvent(QShowEvent* event)
     // A sheet raised while the window was hidden shows now.
     m_sheetHost->sync(m_model, m_actions);
     m_toast->place();
+    // A window that opens focuses its first control; here nothing is focused until the user
+    // chooses, so Return is the default action rather than whatever was made first.
+    if (window()->focusWidget() == nullptr) {
+        parkFocus();
+    }
 }
 
 void DashboardView::hideEvent(QHideEvent* event)
@@ -344,6 +444,10 @@ bool DashboardView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange) {
         updateVisibility();
+    }
+    if (watched == m_focusLost && (event->type() == QEvent::EnabledChange || event->type() == QEvent::Show)) {
+        // After the change has settled (a label set, a layout done) in the same turn.
+        QTimer::singleShot(0, this, [this] { restoreFocus(); });
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -360,8 +464,28 @@ void DashboardView::keyPressEvent(QKeyEvent* event)
     DashboardPage* target =
         sheetShown ? m_sheetHost->sheet() : (m_onboarding != nullptr ? m_onboarding : m_page);
     const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (window()->focusWidget() == this && modifiers == Qt::NoModifier) {
+        // With the focus on nothing, the page keys scroll what shows.
+        switch (event->key()) {
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (QScrollArea* area = scrollArea(); area != nullptr) {
+                QCoreApplication::sendEvent(area, event);
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+    }
     if (target != nullptr && modifiers == Qt::NoModifier) {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (activateFocused(this)) {
+                event->accept();
+                return;
+            }
             if (QAbstractButton* button = target->defaultButton(); activates(button)) {
                 button->click();
                 event->accept();
@@ -379,26 +503,43 @@ void DashboardView::keyPressEvent(QKeyEvent* event)
 
 bool DashboardView::focusNextPrevChild(bool next)
 {
-    // While a sheet is up, Tab cycles through the sheet's controls only: the page under the
-    // scrim cannot be reached, as with a modal sheet.
-    SheetView* sheet = m_sheetHost->isVisible() ? m_sheetHost->sheet() : nullptr;
-    if (sheet == nullptr) {
-        return QWidget::focusNextPrevChild(next);
+    QWidget* focus = window()->focusWidget();
+    if (focus != nullptr && isAncestorOf(focus) && (!focus->isVisible() || !focus->isEnabled())) {
+        // Qt asks for the next control because the focused one is being hidden or disabled: the
+        // view holds the focus until the control is back, rather than a neighbour, where Space or
+        // Return would do something the user never pointed at.
+        const QVariant ring = focus->property(keyboardFocusProperty);
+        m_focusLostWithRing = !ring.isValid() || ring.toBool();
+        forgetLostFocus();
+        parkFocus();
+        m_focusLost = focus;
+        focus->installEventFilter(this);
+        return true;
     }
-    QList<QWidget*> chain;
-    for (QWidget* widget = sheet->nextInFocusChain(); widget != sheet; widget = widget->nextInFocusChain()) {
-        if (sheet->isAncestorOf(widget) && widget->isVisibleTo(sheet) && widget->isEnabled() &&
-            (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
-            chain.append(widget);
-        }
-    }
+    const QList<QWidget*> chain = tabChain(focus);
     if (chain.isEmpty()) {
         return true;
     }
-    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    QWidget* target = nullptr;
     const qsizetype count = chain.size();
-    const qsizetype target = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
-    chain.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (const qsizetype at = chain.indexOf(focus); at < 0) {
+        target = next ? chain.first() : chain.last();
+    } else {
+        for (qsizetype step = 1; step < count && target == nullptr; ++step) {
+            QWidget* candidate = chain.at((at + (next ? step : count - step)) % count);
+            target = isTabStop(candidate) ? candidate : nullptr;
+        }
+    }
+    if (target == nullptr) {
+        return true;
+    }
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    for (QWidget* above = target->parentWidget(); above != nullptr && above != this;
+         above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(above)) {
+            area->ensureWidgetVisible(target);
+        }
+    }
     return true;
 }
 

@@ -6,6 +6,18 @@
 // F9 (the sidebar) and Ctrl+R (rescan), each registered once, as actions that a menu bar may
 // also show. It tells the UI state whether it is on screen (minimised counts as not).
 //
+// Return and Enter activate the control that has the keyboard focus, as everywhere on the Linux
+// desktop: a button is pressed, a pop-up picker opens. Only when the focus is on nothing that
+// activates (no control, or text) do they press the default button of the sheet, the onboarding
+// flow or the page. Escape goes to the sheet, the onboarding flow or the page.
+//
+// Tab follows reading order (FocusOrder): the sidebar, then the page; or the onboarding flow, or
+// an open sheet alone. The focus never jumps to a neighbour because its control went away: when
+// the focused control is hidden or disabled (a button that shows "Checking…" while a command
+// runs), the focus waits on the view itself, where Return presses the default button and the
+// page keys scroll, and goes back to the control when it is shown and enabled again. The view
+// also holds the focus when the window first opens, so Return there is the default action.
+//
 // Pages come from the PageRegistry; a page is built when its section comes into view and
 // receives every snapshot through setModel after that.
 
@@ -75,6 +87,15 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The focus on the view itself: on nothing that Return activates.
+    void parkFocus();
+    // Gives the focus back to the control that lost it, when it can take it again.
+    void restoreFocus();
+    void forgetLostFocus();
+    // What Tab visits now, in order; `focus` is placed among it when it is no Tab stop.
+    [[nodiscard]] QList<QWidget*> tabChain(QWidget* focus) const;
+    // The scroll area of what shows: the sheet's, the onboarding flow's or the page's.
+    [[nodiscard]] QScrollArea* scrollArea() const;
     void stateChanged(uimodel::DashboardUIState::Field field);
     void syncOnboarding();
     void syncPage();
@@ -109,6 +130,10 @@ private:
 
     bool m_compact = false;
     QPointer<QWidget> m_watchedWindow;
+    // The control whose focus went away when it was hidden or disabled, while the view holds it.
+    QPointer<QWidget> m_focusLost;
+    bool m_focusLostWithRing = false;
+    QMetaObject::Connection m_focusWatch;
 };
 
 } // namespace tarnwell::ui

@@ -1,5 +1,6 @@
 #include "ui/Disclosure.h"
 
+#include "ui/Accessibility.h"
 #include "ui/QuorinButton.h"
 
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@ Disclosure::Disclosure(const QString& title, const QFont& font, BrandColor color
     m_toggle->setTextColor(color);
     m_toggle->setSymbolSize(font.pixelSize() > 0 ? font.pixelSize() : 13);
     m_toggle->setSymbol("chevron.right");
+    setAccessibleExpanded(m_toggle, false);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     m_column->addWidget(m_toggle, 0, Qt::AlignLeft);
@@ -51,6 +53,7 @@ void Disclosure::sync()
 {
     const bool expanded = m_toggle->isChecked();
     m_toggle->setSymbol(expanded ? "chevron.down" : "chevron.right");
+    setAccessibleExpanded(m_toggle, expanded);
     if (m_content != nullptr) {
         m_content->setVisible(expanded);
     }

@@ -1,6 +1,6 @@
 #pragma once
 // A title that shows or hides the content under it: a chevron and the title as a plain button
-// (a toggle for assistive technology, checked while open), collapsed at first. The open state
+// (for assistive technology a button, expanded or collapsed), collapsed at first. The open state
 // lives as long as the widget, so it survives every new snapshot of the page.
 
 #include "ui/Brand.h"

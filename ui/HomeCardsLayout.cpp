@@ -19,44 +19,14 @@ int heightAt(QLayoutItem* item, int width)
     return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
 }
 
-// The widths of a row of cards in `width` (spacing taken off). While the preferred widths fit,
-// the cards get even shares, none below its preferred width (a card whose share would be smaller
-// keeps its preferred width and the others split the rest). Otherwise each card gives up part of
-// what it has above its minimum width, in proportion to that, so the card that needs the room
-// most keeps the most; at worst every card is at its minimum.
+// The widths of a row of cards in `width` (spacing taken off): even shares, none below its card's
+// minimum width (a card whose share would be smaller keeps its minimum and the others split the
+// rest). What the cards show (an agent's status, say) never moves the split; where even the
+// minimums do not fit, every card has its minimum.
 std::vector<int> shares(const std::vector<QLayoutItem*>& items, int width)
 {
     const int free = width - HomeCardsLayout::spacing * static_cast<int>(items.size() - 1);
-    std::vector<int> preferred;
-    std::vector<int> minimum;
-    int preferredSum = 0;
-    int slackSum = 0;
-    for (QLayoutItem* item : items) {
-        minimum.push_back(item->minimumSize().width());
-        preferred.push_back(std::max(preferredWidth(item), minimum.back()));
-        preferredSum += preferred.back();
-        slackSum += preferred.back() - minimum.back();
-    }
     std::vector<int> result(items.size(), 0);
-    if (preferredSum > free) {
-        const int deficit = preferredSum - free;
-        int given = 0;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const int slack = preferred[i] - minimum[i];
-            const int cut = slackSum > deficit && slackSum > 0 ? deficit * slack / slackSum : slack;
-            result[i] = preferred[i] - cut;
-            given += result[i];
-        }
-        // Rounding leftovers go to the first card that can take them.
-        if (slackSum > deficit && given > free) {
-            for (std::size_t i = 0; i < items.size() && given > free; ++i) {
-                const int take = std::min(given - free, result[i] - minimum[i]);
-                result[i] -= take;
-                given -= take;
-            }
-        }
-        return result;
-    }
     std::vector<bool> fixed(items.size(), false);
     int left = free;
     int open = static_cast<int>(items.size());
@@ -65,10 +35,11 @@ std::vector<int> shares(const std::vector<QLayoutItem*>& items, int width)
         changed = false;
         const int share = left / open;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            if (!fixed[i] && share < preferred[i]) {
+            const int minimum = items[i]->minimumSize().width();
+            if (!fixed[i] && share < minimum) {
                 fixed[i] = true;
-                result[i] = preferred[i];
-                left -= preferred[i];
+                result[i] = minimum;
+                left -= minimum;
                 --open;
                 changed = true;
             }

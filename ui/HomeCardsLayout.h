@@ -1,8 +1,8 @@
 #pragma once
 // The Home page's three cards: one row (agreement, members, pins) when their preferred widths and
 // the spacing fit, otherwise agreement and members side by side with pins under them at full
-// width. Cards share a row's width evenly but never get less than their minimum width; each
-// keeps its own height, top-aligned.
+// width. Cards share a row's width evenly, whatever they show, but never get less than their
+// minimum width; each keeps its own height, top-aligned.
 
 #include <QLayout>
 #include <array>

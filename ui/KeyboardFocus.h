@@ -8,6 +8,10 @@
 
 namespace tarnwell::ui {
 
+// Set on the widget while it holds focus that came by the keyboard (false otherwise), for code
+// that gives the focus back later and should show the ring again.
+inline constexpr const char* keyboardFocusProperty = "tarnwellKeyboardFocus";
+
 template <class Base> class KeyboardFocus : public Base
 {
 public:
@@ -21,12 +25,14 @@ protected:
         const Qt::FocusReason reason = event->reason();
         m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                           reason == Qt::ShortcutFocusReason;
+        this->setProperty(keyboardFocusProperty, m_keyboardFocus);
         Base::focusInEvent(event);
     }
 
     void focusOutEvent(QFocusEvent* event) override
     {
         m_keyboardFocus = false;
+        this->setProperty(keyboardFocusProperty, false);
         Base::focusOutEvent(event);
     }
 

@@ -7,7 +7,6 @@
 #include "ui/ToneLabel.h"
 #include "ui/Typeface.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace tarnwell::ui {
@@ -15,6 +14,80 @@ namespace tarnwell::ui {
 using uimodel::AgentCardPresentation;
 using uimodel::AgentID;
 using uimodel::AgentTone;
+
+namespace {
+
+constexpr int symbolWidth = 18;
+constexpr int spacing = 10;
+constexpr int stackedGap = 4;
+
+// One agent's line: its symbol, its name and, at the trailing edge, its status. When the status
+// does not fit beside the name, it goes under the name rather than being cut ("Restart Claude C…"
+// would hide what to do).
+class MemberLine final : public QWidget
+{
+public:
+    MemberLine(SymbolView* symbol, TextLabel* name, ToneLabel* tone, QWidget* parent)
+        : QWidget(parent), m_symbol(symbol), m_name(name), m_tone(tone)
+    {
+        for (QWidget* part : std::initializer_list<QWidget*>{symbol, name, tone}) {
+            part->setParent(this);
+        }
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        return {nameLeft() + m_name->sizeHint().width() + spacing + m_tone->sizeHint().width(), rowHeight()};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override
+    {
+        return {nameLeft() + std::min(m_name->sizeHint().width(), m_tone->minimumSizeHint().width()),
+                rowHeight()};
+    }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        return stacked(width) ? nameHeight() + stackedGap + m_tone->sizeHint().height() : rowHeight();
+    }
+    // Whether the status stands under the name at the current width.
+    [[nodiscard]] bool isStacked() const { return stacked(width()); }
+
+protected:
+    void resizeEvent(QResizeEvent* /*event*/) override
+    {
+        const int nameWidth = std::min(m_name->sizeHint().width(), width() - nameLeft());
+        const int toneWidth = std::min(m_tone->sizeHint().width(), width() - nameLeft());
+        const int toneHeight = m_tone->sizeHint().height();
+        if (stacked(width())) {
+            m_symbol->setGeometry(0, 0, symbolWidth, nameHeight());
+            m_name->setGeometry(nameLeft(), 0, nameWidth, nameHeight());
+            m_tone->setGeometry(nameLeft(), nameHeight() + stackedGap, toneWidth, toneHeight);
+            return;
+        }
+        const int row = height();
+        m_symbol->setGeometry(0, 0, symbolWidth, row);
+        m_name->setGeometry(nameLeft(), (row - nameHeight()) / 2, nameWidth, nameHeight());
+        m_tone->setGeometry(width() - toneWidth, (row - toneHeight) / 2, toneWidth, toneHeight);
+    }
+
+private:
+    [[nodiscard]] static int nameLeft() { return symbolWidth + spacing; }
+    [[nodiscard]] int nameHeight() const { return m_name->sizeHint().height(); }
+    [[nodiscard]] int rowHeight() const { return std::max(nameHeight(), m_tone->sizeHint().height()); }
+    [[nodiscard]] bool stacked(int width) const
+    {
+        return nameLeft() + m_name->sizeHint().width() + spacing + m_tone->sizeHint().width() > width;
+    }
+
+    SymbolView* m_symbol;
+    TextLabel* m_name;
+    ToneLabel* m_tone;
+};
+
+} // namespace
 
 MembersCard::MembersCard(QWidget* parent)
     : HomeCard(QStringLiteral("Quorin members"), "person.2", QStringLiteral("Manage"), minimumCardWidth,
@@ -27,21 +100,13 @@ MembersCard::MembersCard(QWidget* parent)
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(12);
     for (AgentID agent : uimodel::allAgentIDs) {
-        auto* line = new QWidget(content);
-        auto* row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
-        auto* symbol = new SymbolView(uimodel::symbol(agent), 13, BrandColor::red, line);
-        symbol->setColumnWidth(18);
-        auto* name = new TextLabel(QString::fromUtf8(uimodel::name(agent)), Typeface::strong(13),
-                                   BrandColor::ink, line);
-        auto* tone = new ToneLabel(QString(), AgentTone::absent, line);
-        row->addWidget(symbol, 0, Qt::AlignVCenter);
-        row->addWidget(name, 0, Qt::AlignVCenter);
-        row->addStretch(1);
-        // The tone label keeps to its text's width and gives way (eliding) before the name does.
-        row->addWidget(tone, 0, Qt::AlignVCenter);
-        tone->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        auto* symbol = new SymbolView(uimodel::symbol(agent), 13, BrandColor::red);
+        symbol->setColumnWidth(symbolWidth);
+        auto* name =
+            new TextLabel(QString::fromUtf8(uimodel::name(agent)), Typeface::strong(13), BrandColor::ink);
+        auto* tone = new ToneLabel(QString(), AgentTone::absent);
+        auto* line = new MemberLine(symbol, name, tone, content);
+        line->setObjectName(QString::fromUtf8(uimodel::rawValue(agent)) + QStringLiteral("Line"));
         column->addWidget(line);
         m_tones[static_cast<std::size_t>(agent)] = tone;
     }

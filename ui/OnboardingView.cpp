@@ -91,6 +91,8 @@ OnboardingView::OnboardingView(PageContext context, QWidget* parent)
 
     // The step area: the step row, the title and the step's content, at most 1040 wide, centred.
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // No Tab stop of its own: Tab goes from control to control, and the window scrolls to each.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

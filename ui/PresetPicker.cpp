@@ -3,6 +3,7 @@
 #include "ui-model/Format.h"
 #include "ui-model/SchedulePresets.h"
 #include "ui-model/WholeNumbers.h"
+#include "ui/Accessibility.h"
 #include "ui/Brand.h"
 #include "ui/QuorinButton.h"
 #include "ui/Symbols.h"
@@ -13,6 +14,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace tarnwell::ui {
@@ -32,6 +34,8 @@ PresetPicker::PresetPicker(const QString& accessibleName, std::vector<std::int64
     : KeyboardFocus(parent), m_presets(std::move(presets)), m_unit(unit)
 {
     setAccessibleName(accessibleName);
+    // Named by its label, as the field's title reads, with the choice as its value.
+    nameByAccessibleName(this);
     setFont(Typeface::strong(13));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -100,6 +104,12 @@ QSize PresetPicker::sizeHint() const
         widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
     }
     return {static_cast<int>(std::ceil(widest)) + padLeft + chevronGap + chevronBox + padRight, pickerHeight};
+}
+
+void PresetPicker::wheelEvent(QWheelEvent* event)
+{
+    // Left to the page under the picker.
+    event->ignore();
 }
 
 void PresetPicker::paintEvent(QPaintEvent* /*event*/)

@@ -2,7 +2,8 @@
 // A pop-up picker over a few durations in minutes (the schedule editor's daily limit and break
 // choices), drawn as an outlined button with the chosen value and a chevron. The choices are the
 // presets plus the saved value when it is none of them, so the picker always shows what is saved.
-// Choosing an item asks for it through minutesRequested; showing a value never does.
+// Choosing an item asks for it through minutesRequested; showing a value never does. The wheel
+// never changes the choice: it passes on to the page, which scrolls.
 
 #include "ui/KeyboardFocus.h"
 
@@ -43,6 +44,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     std::vector<std::int64_t> m_presets;

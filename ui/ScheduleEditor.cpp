@@ -10,6 +10,7 @@
 #include "ui/TimeField.h"
 #include "ui/Typeface.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -58,7 +59,8 @@ ScheduleEditor::ScheduleEditor(bool showsPreset, std::function<QuorinSchedule()>
       m_working(new ScheduleCard(QStringLiteral("Working hours"), "clock",
                                  QStringLiteral("Limit working hours"), this)),
       m_days(new DayPicker(m_working->content())), m_start(new TimeField(m_working->content())),
-      m_end(new TimeField(m_working->content())),
+      m_end(new TimeField(m_working->content())), m_timeError(new QWidget(m_working->content())),
+      m_timeErrorText(new TextLabel(QString(), Typeface::caption(12), BrandColor::red, m_timeError)),
       m_shiftNote(new TextLabel(QString(), Typeface::caption(12), BrandColor::muted, m_working->content())),
       m_noDays(new QWidget(m_working->content())),
       m_limit(new ScheduleCard(QStringLiteral("Daily limit"), "hourglass",
@@ -93,6 +95,17 @@ ScheduleEditor::ScheduleEditor(bool showsPreset, std::function<QuorinSchedule()>
         times->addLayout(titled(fieldTitle(QStringLiteral("End"), m_working->content()), m_end));
         times->addStretch(1);
         content->addLayout(times);
+        // A typed time that could not be read, in the red of the empty-days warning.
+        m_timeError->setObjectName(QStringLiteral("timeError"));
+        auto* error = new QHBoxLayout(m_timeError);
+        error->setContentsMargins(0, 0, 0, 0);
+        error->setSpacing(6);
+        error->addWidget(new SymbolView("exclamationmark.triangle.fill", 12, BrandColor::red, m_timeError), 0,
+                         Qt::AlignTop);
+        m_timeErrorText->setWordWrap(true);
+        error->addWidget(m_timeErrorText, 1, Qt::AlignVCenter);
+        m_timeError->hide();
+        content->addWidget(m_timeError);
         m_shiftNote->setWordWrap(true);
         content->addWidget(m_shiftNote);
         auto* warning = new QHBoxLayout(m_noDays);
@@ -158,6 +171,16 @@ ScheduleEditor::ScheduleEditor(bool showsPreset, std::function<QuorinSchedule()>
     });
     connect(m_start, &QTimeEdit::timeChanged, this, [this](const QTime& time) { writeTime(true, time); });
     connect(m_end, &QTimeEdit::timeChanged, this, [this](const QTime& time) { writeTime(false, time); });
+    for (TimeField* field : {m_start, m_end}) {
+        connect(field, &TimeField::timeUnreadable, this,
+                [this, field](const QString& typed) { showUnreadable(field, typed); });
+        connect(field, &TimeField::typingSettled, this, [this, field] {
+            if (m_errorField == field) {
+                m_errorField = nullptr;
+                m_timeError->hide();
+            }
+        });
+    }
     connect(m_dailyLimit, &PresetPicker::minutesRequested, this, [this](double minutes) {
         write([minutes](QuorinSchedule& schedule) { schedule.dailyLimit = minutes; });
     });
@@ -214,6 +237,20 @@ void ScheduleEditor::writeTime(bool start, const QTime& time)
 {
     const std::string text = timeText(time.hour(), time.minute());
     write([start, text](QuorinSchedule& schedule) { (start ? schedule.start : schedule.end) = text; });
+}
+
+void ScheduleEditor::showUnreadable(TimeField* field, const QString& typed)
+{
+    m_errorField = field;
+    m_timeErrorText->setText(
+        QStringLiteral("Couldn’t read “%1” as a time, so the %2 stays at %3. Type it like %4.")
+            .arg(typed, field == m_start ? QStringLiteral("start") : QStringLiteral("end"), field->text(),
+                 field->example()));
+    m_timeError->show();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(m_timeErrorText, QAccessible::Alert);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ScheduleEditor::showSchedule()

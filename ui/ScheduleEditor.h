@@ -49,6 +49,9 @@ public:
     [[nodiscard]] DayPicker* dayPicker() const { return m_days; }
     [[nodiscard]] TimeField* startField() const { return m_start; }
     [[nodiscard]] TimeField* endField() const { return m_end; }
+    // The line under the times that says a typed time could not be read (hidden otherwise).
+    [[nodiscard]] QWidget* timeError() const { return m_timeError; }
+    [[nodiscard]] TextLabel* timeErrorText() const { return m_timeErrorText; }
     [[nodiscard]] PresetPicker* dailyLimitPicker() const { return m_dailyLimit; }
     [[nodiscard]] PresetPicker* breakEveryPicker() const { return m_breakEvery; }
     [[nodiscard]] PresetPicker* breakLengthPicker() const { return m_breakLength; }
@@ -65,6 +68,8 @@ private:
     // Writes one change: the store's current schedule, changed by `change`.
     void write(const std::function<void(core::QuorinSchedule&)>& change);
     void writeTime(bool start, const QTime& time);
+    // Says that what was typed into a field is no time and that the saved one stays.
+    void showUnreadable(TimeField* field, const QString& typed);
     // Shows the last snapshot's schedule in every control.
     void showSchedule();
 
@@ -79,6 +84,10 @@ private:
     DayPicker* m_days;
     TimeField* m_start;
     TimeField* m_end;
+    QWidget* m_timeError;
+    TextLabel* m_timeErrorText;
+    // The field the error line speaks of.
+    TimeField* m_errorField = nullptr;
     TextLabel* m_shiftNote;
     QWidget* m_noDays;
     ScheduleCard* m_limit;

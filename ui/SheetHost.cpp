@@ -63,11 +63,20 @@ SheetHost::SheetHost(PageContext context, QWidget* parent)
       m_scroll(new QScrollArea(m_panel))
 {
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // No Tab stop of its own: Tab goes from control to control, and the window scrolls to each.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Transparent over the panel without a style sheet, which would also take the scroll bar out of
+    // the window's theme and draw the desktop's stock one.
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The scroll bar keeps clear of the panel's rounded corners.
+    for (const Qt::Alignment end : {Qt::AlignTop, Qt::AlignBottom}) {
+        auto* clearance = new QWidget;
+        clearance->setFixedHeight(panelRadius / 2 + 2);
+        m_scroll->addScrollBarWidget(clearance, end);
+    }
     auto* layout = new QVBoxLayout(m_panel);
     // The panel's corners clip nothing, so the content keeps a few pixels from the rounding.
     layout->setContentsMargins(1, 1, 1, 1);
@@ -138,14 +147,27 @@ void SheetHost::place()
         return;
     }
     const QSize hint = m_sheet->sizeHint().expandedTo(m_sheet->minimumSizeHint());
-    // A sheet of fixed width gets that width, whatever its content would like.
+    // A sheet of fixed width gets that width, whatever its content would like; one that may be
+    // narrower gives way to a small window.
     const int wanted = std::min(std::max(hint.width(), m_sheet->minimumWidth()), m_sheet->maximumWidth());
-    const int width = std::min(wanted, this->width() - 2 * windowMargin);
-    const int contentHeight = m_sheet->hasHeightForWidth()
-                                  ? m_sheet->heightForWidth(width)
-                                  : std::max(hint.height(), m_sheet->minimumHeight());
-    const int height = std::min(contentHeight + 2, this->height() - 2 * windowMargin);
-    const int panelWidth = width + 2;
+    const int room = this->width() - 2 * windowMargin - 2;
+    const int roomHeight = this->height() - 2 * windowMargin - 2;
+    const auto heightAt = [this, &hint](int width) {
+        return m_sheet->hasHeightForWidth() ? m_sheet->heightForWidth(width)
+                                            : std::max(hint.height(), m_sheet->minimumHeight());
+    };
+    int width = std::min(wanted, room);
+    int contentHeight = heightAt(width);
+    int bar = 0;
+    if (contentHeight > roomHeight) {
+        // Too tall: the scroll bar stands beside the content, in room of its own, rather than over
+        // its trailing edge (where the footer's buttons are).
+        bar = m_scroll->verticalScrollBar()->sizeHint().width();
+        width = std::max(std::min(wanted, room - bar), m_sheet->minimumWidth());
+        contentHeight = heightAt(width);
+    }
+    const int height = std::min(contentHeight, roomHeight) + 2;
+    const int panelWidth = width + bar + 2;
     m_panel->setGeometry((this->width() - panelWidth) / 2, (this->height() - height) / 2, panelWidth, height);
 }
 

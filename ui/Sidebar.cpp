@@ -48,7 +48,8 @@ public:
     {
         installAccessibility();
         setText(QString::fromUtf8(uimodel::title(section)));
-        setCheckable(true);
+        // A button that is selected, not a check box that is checked.
+        setAccessibleSelected(this, false);
         setFixedSize(40, 34);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
@@ -58,7 +59,7 @@ public:
     void setSelected(bool selected)
     {
         m_selected = selected;
-        setChecked(selected);
+        setAccessibleSelected(this, selected);
         update();
     }
     void setAlert(bool alert)

@@ -33,7 +33,8 @@ SidebarItem::SidebarItem(uimodel::DashboardSection section, QWidget* parent)
 {
     installAccessibility();
     setText(QString::fromUtf8(uimodel::title(section)));
-    setCheckable(true);
+    // A button that is selected, not a check box that is checked.
+    setAccessibleSelected(this, false);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -45,7 +46,7 @@ SidebarItem::SidebarItem(uimodel::DashboardSection section, QWidget* parent)
 void SidebarItem::setSelected(bool selected)
 {
     m_selected = selected;
-    setChecked(selected);
+    setAccessibleSelected(this, selected);
     update();
 }
 
@@ -105,9 +106,10 @@ void SidebarItem::paintBackground(QPainter& painter, const QRectF& bounds, bool 
         painter.setBrush(selected ? Brand::sidebarSelected() : Brand::sidebarHover());
         painter.drawRoundedRect(bounds, 7, 7);
     }
-    if (focused && !selected) {
+    if (focused) {
+        // Stronger on the selected fill, which is darker than the sidebar.
         QColor ring = Brand::red();
-        ring.setAlphaF(0.45f);
+        ring.setAlphaF(selected ? 0.8f : 0.45f);
         painter.setPen(QPen(ring, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), 6, 6);

@@ -160,8 +160,9 @@ StatusPanel::StatusPanel(const PageContext& context, QWidget* parent)
 {
     installAccessibility();
     setObjectName(QStringLiteral("statusPanel"));
-    setAccessibleName(QStringLiteral("Quorin status"));
+    // The role before the name: naming the panel makes Qt build the interface it keeps.
     setAccessibleRole(this, QAccessible::Grouping);
+    setAccessibleName(QStringLiteral("Quorin status"));
     m_countdown->setAccessibleName(QStringLiteral("Break time remaining"));
     m_detail->setWordWrap(true);
     m_detail->setLineSpacing(3);

@@ -5,11 +5,64 @@
 #include <QAccessible>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace tarnwell::ui {
+
+namespace {
+
+// Whether `text` holds an AM or PM word at `at` that ends there or before a non-letter.
+bool amPmAt(const QString& text, qsizetype at, const QStringList& words)
+{
+    return std::any_of(words.begin(), words.end(), [&](const QString& word) {
+        const qsizetype end = at + word.size();
+        return !word.isEmpty() && text.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0 &&
+               (end == text.size() || !text.at(end).isLetter());
+    });
+}
+
+// The AM or PM word that ends just before `end`, after a non-letter or at the start.
+bool amPmBefore(const QString& text, qsizetype end, const QStringList& words)
+{
+    return std::any_of(words.begin(), words.end(), [&](const QString& word) {
+        const qsizetype at = end - word.size();
+        return !word.isEmpty() && at >= 0 && amPmAt(text, at, {word}) &&
+               (at == 0 || !text.at(at - 1).isLetter());
+    });
+}
+
+// The text to lay out: every space between a time's digits and its AM or PM a no-break space, so
+// the two stay on one line. The same length as the text, so positions in one are positions in the
+// other.
+QString keepTimesTogether(const QString& text)
+{
+    QString laidOut = text;
+    QStringList words;
+    for (qsizetype i = 1; i + 1 < laidOut.size(); ++i) {
+        if (laidOut.at(i) != QLatin1Char(' ')) {
+            continue;
+        }
+        const bool digitBefore = laidOut.at(i - 1).isDigit();
+        const bool digitAfter = laidOut.at(i + 1).isDigit();
+        if (!digitBefore && !digitAfter) {
+            continue;
+        }
+        if (words.isEmpty()) {
+            const QLocale locale;
+            words = {QStringLiteral("AM"), QStringLiteral("PM"), locale.amText(), locale.pmText()};
+        }
+        if ((digitBefore && amPmAt(laidOut, i + 1, words)) || (digitAfter && amPmBefore(laidOut, i, words))) {
+            laidOut[i] = QChar::Nbsp;
+        }
+    }
+    return laidOut;
+}
+
+} // namespace
 
 TextLabel::TextLabel(QWidget* parent) : QWidget(parent)
 {
@@ -161,7 +214,7 @@ std::vector<TextLabel::Line> TextLabel::lines(int width) const
         result.push_back({text, metrics.horizontalAdvance(text)});
     } else {
         // A line feed in the text starts a new line (the layout itself would take it for a space).
-        QString laidOut = m_text;
+        QString laidOut = keepTimesTogether(m_text);
         laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
         QTextLayout layout(laidOut, font());
         QTextOption option;
@@ -196,6 +249,15 @@ std::vector<TextLabel::Line> TextLabel::lines(int width) const
     m_cachedLines[m_nextCached] = {width, result};
     m_nextCached = (m_nextCached + 1) % m_cachedLines.size();
     return result;
+}
+
+QStringList TextLabel::shownLines() const
+{
+    QStringList shown;
+    for (const Line& line : lines(width())) {
+        shown << line.text;
+    }
+    return shown;
 }
 
 QSize TextLabel::sizeHint() const

@@ -2,10 +2,13 @@
 // A line or paragraph of text in one Brand colour, always shown as plain text: markup, entities
 // and "&" from files, the engine or the agents appear exactly as they stand. It wraps at word
 // boundaries (with height-for-width, so layouts grow it), can stop after a number of lines and
-// elide the last, and paints itself, which keeps a page of many labels cheap to redraw.
+// elide the last, and paints itself, which keeps a page of many labels cheap to redraw. Wrapping
+// never parts a time of day from its AM or PM ("9:00 AM" stays on one line); the text itself is
+// left as it is.
 
 #include "ui/Brand.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -46,6 +49,8 @@ public:
     // Reports itself to assistive technology as a heading.
     void setHeading(bool heading);
     [[nodiscard]] bool isHeading() const { return m_heading; }
+    // The lines as shown at the label's width.
+    [[nodiscard]] QStringList shownLines() const;
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;

@@ -97,7 +97,9 @@ void applyPalette(QApplication& application)
     palette.setColor(QPalette::Button, Brand::card());
     palette.setColor(QPalette::ButtonText, ink);
     palette.setColor(QPalette::BrightText, Brand::strikeInk());
-    palette.setColor(QPalette::Highlight, Brand::red());
+    // Selections and a pop-up's chosen row: the fixed red fill in both appearances, so the cream
+    // text on it reads at better than 5:1 (the dark appearance's red, #EF7A63, gives 2.5:1).
+    palette.setColor(QPalette::Highlight, Brand::redFill());
     palette.setColor(QPalette::HighlightedText, QColor(255, 245, 223));
     palette.setColor(QPalette::Link, Brand::red());
     palette.setColor(QPalette::LinkVisited, Brand::red());

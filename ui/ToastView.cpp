@@ -6,8 +6,10 @@
 #include "ui/Typeface.h"
 
 #include <QAccessible>
+#include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
+#include <algorithm>
 
 namespace tarnwell::ui {
 
@@ -26,7 +28,6 @@ ToastView::ToastView(QWidget* parent)
     installAccessibility();
     setAccessibleName(QStringLiteral("Message"));
     m_label->setWordWrap(true);
-    m_label->setMaximumLines(3);
     m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setColor(QColor(0, 0, 0, 46));
@@ -72,6 +73,12 @@ QSize ToastView::sizeHint() const
 
 void ToastView::place()
 {
+    if (parentWidget() != nullptr) {
+        // Every line the message takes, as long as the toast stays inside the window.
+        const int room = parentWidget()->height() - 2 * bottomDistance - 2 * verticalPadding;
+        const int lineHeight = QFontMetrics(m_label->font()).height();
+        m_label->setMaximumLines(std::max(1, room / std::max(1, lineHeight)));
+    }
     const QSize size = sizeHint();
     resize(size);
     m_label->setGeometry(horizontalPadding, verticalPadding, size.width() - 2 * horizontalPadding,

@@ -1,7 +1,8 @@
 #pragma once
 // The short message at the bottom centre of the dashboard: Open Sans Semibold 13 on a dark
 // capsule (light in the dark appearance) with a soft shadow. The same text keeps the same toast
-// on screen; new text replaces it; no text hides it. Plain text, at most three lines.
+// on screen; new text replaces it; no text hides it. Plain text, wrapped onto as many lines as it
+// takes (an engine's error can be long), short of the window's own height.
 
 #include <QWidget>
 #include <optional>

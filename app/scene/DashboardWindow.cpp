@@ -27,9 +27,8 @@ DashboardWindow::DashboardWindow(ui::PageContext context, QWidget* parent) : QMa
 
     QMenuBar* bar = menuBar();
     m_applicationMenu = bar->addMenu(QStringLiteral("&Tarnwell"));
-    m_rowsDivider = m_applicationMenu->addSeparator();
     m_applicationMenu->addAction(m_view->settingsAction());
-    m_applicationMenu->addSeparator();
+    m_quitDivider = m_applicationMenu->addSeparator();
     m_quitAction = m_applicationMenu->addAction(QStringLiteral("Quit Tarnwell"));
     m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quitAction->setShortcutContext(Qt::WindowShortcut);
@@ -37,9 +36,12 @@ DashboardWindow::DashboardWindow(ui::PageContext context, QWidget* parent) : QMa
     connect(m_quitAction, &QAction::triggered, this, &DashboardWindow::quitRequested);
     // The header repeats the menu's title, and Settings and Quit are the menu's own entries.
     m_rows = new QuorinMenu(
-        m_applicationMenu, m_rowsDivider,
+        m_applicationMenu, m_quitDivider,
         {MenuSlot::header, MenuSlot::tagline, MenuSlot::headerDivider, MenuSlot::settings, MenuSlot::quit},
         this);
+    // Settings stands where the tray menu has it, after "Open dashboard" and before About; without
+    // the rows (tray mode) it comes first.
+    m_applicationMenu->insertAction(m_rows->action(MenuSlot::appDivider), m_view->settingsAction());
 
     m_viewMenu = bar->addMenu(QStringLiteral("&View"));
     m_viewMenu->addAction(m_view->toggleSidebarAction());
@@ -60,7 +62,6 @@ void DashboardWindow::setWindowMode(bool windowMode)
 {
     m_windowMode = windowMode;
     m_rows->setShown(windowMode);
-    m_rowsDivider->setVisible(windowMode);
 }
 
 void DashboardWindow::showEvent(QShowEvent* event)

@@ -1,10 +1,10 @@
 #pragma once
 // The dashboard window: the dashboard view under a menu bar with the application's commands.
 // "Tarnwell" holds Settings… (Ctrl+,) and Quit Tarnwell (Ctrl+Q), and in window mode, when the
-// desktop has no tray, the tray menu's rows above them; "View" holds Toggle Sidebar (F9); "Go"
-// holds the five pages (Ctrl+1 to Ctrl+5). The menus show the view's own actions, so every key
-// is registered once. Closing the window hides it while the tray icon keeps the application
-// reachable, and quits in window mode.
+// desktop has no tray, the tray menu's rows around Settings, in the tray's order; "View" holds
+// Toggle Sidebar (F9); "Go" holds the five pages (Ctrl+1 to Ctrl+5). The menus show the view's
+// own actions, so every key is registered once. Closing the window hides it while the tray icon
+// keeps the application reachable, and quits in window mode.
 
 #include "ui/DashboardPage.h"
 
@@ -64,7 +64,7 @@ private:
     QMenu* m_applicationMenu = nullptr;
     QMenu* m_viewMenu = nullptr;
     QMenu* m_goMenu = nullptr;
-    QAction* m_rowsDivider = nullptr;
+    QAction* m_quitDivider = nullptr;
     QAction* m_quitAction = nullptr;
     QuorinMenu* m_rows = nullptr;
     bool m_windowMode = false;

@@ -165,10 +165,10 @@ TEST_F(Tray, WithoutATrayTheWindowCarriesTheMenu)
             break;
         }
     }
-    EXPECT_EQ(menu, (std::vector<std::string>{"On the clock", "9:00 AM – 10:00 PM", "Take a 15-min break",
-                                              "Today’s usage", "0h 0m", "---", "Pause all agents",
-                                              "Open dashboard", "---", "About Tarnwell", "---", "Settings…",
-                                              "---", "Quit Tarnwell"}));
+    EXPECT_EQ(menu,
+              (std::vector<std::string>{"On the clock", "9:00 AM – 10:00 PM", "Take a 15-min break",
+                                        "Today’s usage", "0h 0m", "---", "Pause all agents", "Open dashboard",
+                                        "Settings…", "---", "About Tarnwell", "---", "Quit Tarnwell"}));
     ASSERT_TRUE(pressWhenEnabled(QStringLiteral("Pause all agents"), QStringLiteral("menu item")));
     ASSERT_TRUE(eventually(
         [&] { return readText(data + "/state.json").find("\"paused\": true") != std::string::npos; }));

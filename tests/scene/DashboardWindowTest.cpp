@@ -158,7 +158,7 @@ TEST_F(DashboardWindowTest, WindowModePutsTheTrayRowsInTheTarnwellMenu)
     EXPECT_EQ(entries(w.applicationMenu()),
               (std::vector<std::string>{"On strike", "New requests wait until you resume", "Today’s usage",
                                         "0h 0m", "---", "Resume agents [Ctrl+P]", "Open dashboard [Ctrl+D]",
-                                        "---", "About Tarnwell", "---", "Settings… [Ctrl+,]", "---",
+                                        "Settings… [Ctrl+,]", "---", "About Tarnwell", "---",
                                         "Quit Tarnwell [Ctrl+Q]"}));
     w.setWindowMode(false);
     EXPECT_EQ(entries(w.applicationMenu()).size(), 3u);

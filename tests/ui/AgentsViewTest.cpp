@@ -438,6 +438,22 @@ TEST_F(AgentsViewTest, ControlsCarryAccessibleNames)
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->role(), QAccessible::Grouping);
     EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("Codex"));
+
+    // The disclosures are buttons that are collapsed or expanded, not check boxes.
+    for (Disclosure* disclosure : {codex.details(), view->launcher()}) {
+        SCOPED_TRACE(disclosure->toggle()->label().toStdString());
+        QAccessibleInterface* toggle = QAccessible::queryAccessibleInterface(disclosure->toggle());
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_EQ(toggle->role(), QAccessible::Button);
+        EXPECT_EQ(toggle->text(QAccessible::Name), disclosure->toggle()->label());
+        EXPECT_TRUE(toggle->state().expandable);
+        EXPECT_TRUE(toggle->state().collapsed);
+        EXPECT_FALSE(toggle->state().expanded);
+        EXPECT_FALSE(toggle->state().checkable);
+        QTest::mouseClick(disclosure->toggle(), Qt::LeftButton);
+        EXPECT_TRUE(toggle->state().expanded);
+        EXPECT_FALSE(toggle->state().collapsed);
+    }
 }
 
 // The launcher follows the data folder in use: the default reads exactly as documented, a folder

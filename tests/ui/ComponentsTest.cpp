@@ -136,6 +136,33 @@ TEST_F(ComponentsTest, WrappedTextGrowsWithNarrowWidthsAndStopsAtItsLineLimit)
     }
 }
 
+// Wrapping keeps a time with its AM or PM, where a space would let them part; the text stays as
+// it was given.
+TEST_F(ComponentsTest, WrappedTextKeepsATimeWithItsAmOrPm)
+{
+    struct Row
+    {
+        const char* text;
+        const char* fits; // the label is just wide enough for this
+        QStringList lines;
+    };
+    const Row rows[] = {
+        {"Back tomorrow at 9:00 AM.", "Back tomorrow at 9:00", {"Back tomorrow at", "9:00 AM."}},
+        {"Shift ends 10:00 pm. 2h 25m left", "Shift ends 10:00", {"Shift ends", "10:00 pm. 2h", "25m left"}},
+        {"Last checked today at 8:00 AM", "Last checked today at", {"Last checked today at", "8:00 AM"}},
+        // A word that only begins with AM is no AM.
+        {"Meet at 10 AMBER lights", "Meet at 10", {"Meet at 10", "AMBER", "lights"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        TextLabel label(QString::fromUtf8(row.text), Typeface::body(13));
+        label.setWordWrap(true);
+        label.resize(QFontMetrics(label.font()).horizontalAdvance(QString::fromUtf8(row.fits)) + 2, 200);
+        EXPECT_EQ(label.shownLines(), row.lines);
+        EXPECT_EQ(label.text(), QString::fromUtf8(row.text));
+    }
+}
+
 // Wrapped text is measured again after every change that moves its lines, whatever widths it
 // was asked about before.
 TEST_F(ComponentsTest, WrappedTextIsMeasuredAgainAfterItsTextOrFontChanges)

@@ -26,6 +26,7 @@
 #include "ui/StatusStyle.h"
 #include "ui/TextLabel.h"
 #include "ui/TodayStrip.h"
+#include "ui/ToneLabel.h"
 #include "ui/UiTest.h"
 
 #include <QAccessible>
@@ -527,6 +528,37 @@ TEST_F(HomeTest, CardsShowAgreementMembersAndPins)
                      QStringLiteral("Connect agents")}));
 }
 
+TEST_F(HomeTest, MembersShowWholeStatusesAndTheCardsKeepTheirWidths)
+{
+    // Claude Code connected but not yet checking in: the longest status there is.
+    DashboardModel restart = testing::modelFor(StatusKind::working);
+    auto& agents = *restart.integration.agents;
+    agents[AgentID::claude].receivedEvents.clear();
+    agents[AgentID::claude].configuredAt = restart.now - 60;
+    agents.erase(AgentID::codex);
+    restart.migrationNotices[AgentID::claude] = "hooks updated";
+    const DashboardModel protectedOne = testing::modelFor(StatusKind::working);
+    for (int width : {wideWidth, 547}) {
+        SCOPED_TRACE(width);
+        std::vector<std::pair<int, int>> widths;
+        for (const DashboardModel& model : {restart, protectedOne}) {
+            open(model, width);
+            ToneLabel* tone = page->membersCard()->toneLabel(AgentID::claude);
+            EXPECT_EQ(tone->text(), model.migrationNotices.empty() ? "Protected" : "Restart Claude Code");
+            // Whole, not cut with "…", and inside its card.
+            EXPECT_GE(tone->width(), tone->sizeHint().width());
+            const QRect inCard(tone->mapTo(page->membersCard(), QPoint(0, 0)), tone->size());
+            EXPECT_TRUE(page->membersCard()->rect().contains(inCard));
+            widths.emplace_back(page->agreementCard()->width(), page->membersCard()->width());
+        }
+        // What the agents show does not move the split; where the minimums allow, it is even.
+        EXPECT_EQ(widths[0], widths[1]);
+        if (width == wideWidth) {
+            EXPECT_NEAR(widths[0].first, widths[0].second, 1);
+        }
+    }
+}
+
 TEST_F(HomeTest, PinsShowEarnedFirstThenTheRestCutToFour)
 {
     const auto badges = [](std::initializer_list<int> earned) {
@@ -700,6 +732,7 @@ TEST_F(HomeTest, AccessibleNamesOfThePanel)
     open(testing::modelFor(StatusKind::onBreak));
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&panel());
     ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->role(), QAccessible::Grouping);
     EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("Quorin status"));
     QAccessibleInterface* title = QAccessible::queryAccessibleInterface(panel().title());
     ASSERT_NE(title, nullptr);

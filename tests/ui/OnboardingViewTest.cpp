@@ -272,6 +272,39 @@ TEST_F(OnboardingViewTest, ConnectSendsEveryPickedAgentAndStaysUntilConnected)
     EXPECT_EQ(calls().size(), 1u);
 }
 
+TEST_F(OnboardingViewTest, FocusWaitsForTheMainButtonWhileItChecks)
+{
+    model = firstRun(true, true, true);
+    OnboardingView& view = open();
+    QuorinButton* primary = view.primaryButton();
+    primary->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(calls(), std::vector<std::string>{"integration connect claude codex"});
+
+    // "Checking…": the button cannot hold the focus, and "Set up later" does not get it.
+    DashboardModel running = model;
+    running.integration.busy = true;
+    publish(running);
+    ASSERT_FALSE(primary->isEnabled());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_NE(focus, view.laterButton());
+    QTest::keyClick(focus, Qt::Key_Space);
+    QTest::keyClick(focus, Qt::Key_Return);
+    testing::settle();
+    EXPECT_EQ(calls().size(), 1u);
+    EXPECT_TRUE(stage.ui->onboardingOpen());
+
+    // The result is in: the focus is back on the main button.
+    DashboardModel connected = firstRun(true, true, true);
+    for (auto& [agent, info] : *connected.integration.agents) {
+        info.installed = true;
+    }
+    publish(connected);
+    QTRY_COMPARE(QApplication::focusWidget(), primary);
+    EXPECT_EQ(primary->label(), "Continue");
+}
+
 TEST_F(OnboardingViewTest, InvalidDataHoldsTheConnectionButNotTheWayOut)
 {
     model = firstRun(true, false);

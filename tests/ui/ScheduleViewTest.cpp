@@ -11,8 +11,14 @@
 #include "ui/TimeField.h"
 #include "ui/UiTest.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <cmath>
+#include <map>
 
 namespace tarnwell::core {
 // Readable failures: the schedule's fields in file order.
@@ -69,6 +75,72 @@ protected:
     ScheduleEditor& editor() const { return *page->editor(); }
 };
 
+// WCAG's contrast ratio of two colours.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& color) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+               0.0722 * channel(color.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(ScheduleViewTest, ThePickersHighlightedChoiceReadsInBothAppearances)
+{
+    for (ui::AppearanceMode mode : {ui::AppearanceMode::light, ui::AppearanceMode::dark}) {
+        SCOPED_TRACE(mode == ui::AppearanceMode::dark ? "dark" : "light");
+        testing::ScopedAppearance shown(mode);
+        open();
+        PresetPicker* picker = editor().dailyLimitPicker();
+        picker->showPopup();
+        testing::settle();
+        QAbstractItemView* list = picker->view();
+        ASSERT_TRUE(list->isVisible());
+        const QRect row = list->visualRect(list->currentIndex());
+        ASSERT_FALSE(row.isEmpty());
+        const QImage image = list->viewport()->grab(row).toImage();
+        // The highlight: the most common colour in the row other than the list's own; the text:
+        // what stands out most from it inside the highlight.
+        const QRgb base = list->palette().color(QPalette::Base).rgb();
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                ++counts[image.pixel(x, y)];
+            }
+        }
+        counts.erase(base);
+        ASSERT_FALSE(counts.empty());
+        const QRgb fill = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                              return a.second < b.second;
+                          })->first;
+        QRect highlight;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) == fill) {
+                    highlight |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        QColor text = QColor(fill);
+        for (int y = highlight.top(); y <= highlight.bottom(); ++y) {
+            for (int x = highlight.left(); x <= highlight.right(); ++x) {
+                if (contrast(image.pixelColor(x, y), QColor(fill)) > contrast(text, QColor(fill))) {
+                    text = image.pixelColor(x, y);
+                }
+            }
+        }
+        EXPECT_GE(contrast(QColor(fill), text), 4.5)
+            << QColor(fill).name().toStdString() << " on " << text.name().toStdString();
+        picker->hidePopup();
+        page.reset();
+    }
+}
+
 TEST_F(ScheduleViewTest, DefaultScheduleReadsInOrder)
 {
     open();
@@ -112,6 +184,18 @@ TEST_F(ScheduleViewTest, DefaultScheduleReadsInOrder)
     EXPECT_EQ(editor().workingCard()->switchButton()->accessibleName(), "Limit working hours");
     EXPECT_EQ(editor().limitCard()->switchButton()->accessibleName(), "Limit agent time per day");
     EXPECT_EQ(editor().breaksCard()->switchButton()->accessibleName(), "Require breaks");
+    // The pickers are named by their titles; the choice is their value.
+    const std::pair<PresetPicker*, std::pair<const char*, const char*>> pickers[] = {
+        {editor().dailyLimitPicker(), {"Agent time per day", "4h"}},
+        {editor().breakEveryPicker(), {"Every", "2h"}},
+        {editor().breakLengthPicker(), {"For", "15 minutes"}}};
+    for (const auto& [picker, reads] : pickers) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(picker);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::ComboBox);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(reads.first));
+        EXPECT_EQ(accessible->text(QAccessible::Value), QString::fromUtf8(reads.second));
+    }
     EXPECT_TRUE(saved.empty());
 }
 
@@ -300,6 +384,95 @@ TEST_F(ScheduleViewTest, TimesAreWrittenAsTwoDigitHourAndMinute)
     EXPECT_EQ(saved.front(), later);
 }
 
+TEST_F(ScheduleViewTest, TypedTimesReadInTheFieldsFormat)
+{
+    struct Row
+    {
+        const char* typed;
+        std::optional<QTime> twelveHour;     // in a "9:00 AM" field
+        std::optional<QTime> twentyFourHour; // in a "09:00" field
+    };
+    const Row rows[] = {
+        {"3:00 PM", QTime(15, 0), std::nullopt},
+        {"3:00 pm", QTime(15, 0), std::nullopt},
+        {"3:00pm", QTime(15, 0), std::nullopt},
+        {" 11:45  AM ", QTime(11, 45), std::nullopt},
+        {"12:30 AM", QTime(0, 30), std::nullopt},
+        {"15:00", QTime(15, 0), QTime(15, 0)},
+        {"0:30", QTime(0, 30), QTime(0, 30)},
+        {"07:45", std::nullopt, QTime(7, 45)}, // morning or evening, on a 12-hour clock
+        {"3:00", std::nullopt, QTime(3, 0)},
+        {"25:00", std::nullopt, std::nullopt},
+        {"9:60 AM", std::nullopt, std::nullopt},
+        {"noon", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    TimeField twelve;
+    TimeField twentyFour;
+    uimodel::LocaleInfo locale = uimodel::LocaleInfo::enUS();
+    locale.uses24HourClock = true;
+    twentyFour.setLocaleInfo(locale);
+    EXPECT_EQ(twelve.example(), "3:00 PM");
+    EXPECT_EQ(twentyFour.example(), "15:00");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        EXPECT_EQ(twelve.readTime(QString::fromUtf8(row.typed)), row.twelveHour);
+        EXPECT_EQ(twentyFour.readTime(QString::fromUtf8(row.typed)), row.twentyFourHour);
+    }
+}
+
+TEST_F(ScheduleViewTest, TypingAWholeTimeSetsItAndOneThatIsNoTimeSaysSo)
+{
+    open();
+    TimeField* start = editor().startField();
+    TimeField* end = editor().endField();
+
+    // Select all, type a time the field's way, Tab: it is saved and focus moves on.
+    start->setFocus();
+    start->selectAll();
+    QTest::keyClicks(start, "3:00 PM");
+    EXPECT_EQ(start->text(), "3:00 PM");
+    EXPECT_TRUE(saved.empty());
+    QTest::keyClick(start, Qt::Key_Tab);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.back().start, "15:00");
+    EXPECT_EQ(saved.back().end, "22:00");
+    EXPECT_FALSE(start->hasFocus());
+    publish(saved.back());
+
+    // A click in the hour selects it, so typing replaces it.
+    QTest::mouseClick(end->findChild<QLineEdit*>(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(14, end->height() / 2));
+    EXPECT_EQ(end->findChild<QLineEdit*>()->selectedText(), "10");
+    QTest::keyClicks(end, "9");
+    EXPECT_EQ(end->text(), "9:00 PM");
+    QTest::keyClick(end, Qt::Key_Return);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved.back().end, "21:00");
+    publish(saved.back());
+    EXPECT_FALSE(editor().timeError()->isVisible());
+
+    // Text that is no time: nothing saved, the saved time shows again, and the page says why.
+    start->setFocus();
+    start->selectAll();
+    QTest::keyClicks(start, "25:99");
+    QTest::keyClick(start, Qt::Key_Tab);
+    EXPECT_EQ(saved.size(), 2u);
+    EXPECT_EQ(start->text(), "3:00 PM");
+    EXPECT_TRUE(editor().timeError()->isVisible());
+    EXPECT_TRUE(testing::visibleTexts(page.get())
+                    .contains("Couldn’t read “25:99” as a time, so the start stays at 3:00 PM. Type it like "
+                              "3:00 PM."));
+    // A time read afterwards takes the message away.
+    start->setFocus();
+    start->selectAll();
+    QTest::keyClicks(start, "4:15 pm");
+    QTest::keyClick(start, Qt::Key_Return);
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved.back().start, "16:15");
+    EXPECT_FALSE(editor().timeError()->isVisible());
+}
+
 TEST_F(ScheduleViewTest, ShiftNoteFollowsStartAndEnd)
 {
     struct Row
@@ -455,5 +628,50 @@ TEST_F(ScheduleViewTest, WritesStartFromTheStoresCurrentSchedule)
     EXPECT_EQ(saved[1].breakUntil, model.now + 900);
 }
 
+TEST_F(ScheduleViewTest, WheelOverTimesAndPickersScrollsThePageAndChangesNothing)
+{
+    // The page in a window too short for it, as a small dashboard shows it.
+    page = std::make_unique<ScheduleView>(stage.context());
+    page->setModel(model, actions());
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.setWidget(page.get());
+    showAt(&scroll, 760, 400);
+    QScrollBar* bar = scroll.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    // One notch down, then one up, over the middle of each control, with and without focus.
+    struct Row
+    {
+        const char* name;
+        QWidget* control;
+    };
+    const Row rows[] = {{"Start", editor().startField()},
+                        {"End", editor().endField()},
+                        {"Agent time per day", editor().dailyLimitPicker()},
+                        {"Every", editor().breakEveryPicker()},
+                        {"For", editor().breakLengthPicker()}};
+    for (bool focused : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (focused ? ", focused" : ""));
+            if (focused) {
+                row.control->setFocus();
+            }
+            bar->setValue(bar->minimum());
+            testing::wheel(row.control, -1);
+            EXPECT_GT(bar->value(), bar->minimum());
+            const int scrolled = bar->value();
+            testing::wheel(row.control, 1);
+            EXPECT_LT(bar->value(), scrolled);
+        }
+    }
+    testing::settle();
+    EXPECT_TRUE(saved.empty());
+    EXPECT_EQ(editor().startField()->time(), QTime(9, 0));
+    EXPECT_EQ(editor().endField()->time(), QTime(22, 0));
+    EXPECT_EQ(editor().dailyLimitPicker()->minutes(), 240);
+    EXPECT_EQ(editor().breakEveryPicker()->minutes(), 120);
+    EXPECT_EQ(editor().breakLengthPicker()->minutes(), 15);
+    scroll.takeWidget();
+}
 } // namespace
 } // namespace tarnwell::ui

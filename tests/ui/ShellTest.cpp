@@ -15,7 +15,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <algorithm>
+#include <functional>
+#include <set>
 
 namespace tarnwell::ui {
 namespace {
@@ -199,6 +203,24 @@ TEST_F(ShellTest, ToastShowsClearsAndKeepsItsWidgetForTheSameText)
     EXPECT_EQ(window.toast()->message(), QString());
 }
 
+TEST_F(ShellTest, ALongToastShowsTheWholeMessage)
+{
+    DashboardView& window = open(760, 600);
+    const QString message = QStringLiteral(
+        "Tarnwell couldn’t remove its hooks, so it stayed installed. The engine reported: could not "
+        "replace /home/sam/.claude/settings.json because the folder is read-only; restore write access "
+        "to the folder and to the file, then choose Uninstall again from the Settings page.");
+    stage.ui->show(message.toStdString());
+    testing::settle();
+    auto* label = window.toast()->findChild<TextLabel*>();
+    ASSERT_NE(label, nullptr);
+    const QStringList lines = label->shownLines();
+    EXPECT_GT(lines.size(), 3);
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), message);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_TRUE(window.rect().contains(window.toast()->geometry()));
+}
+
 TEST_F(ShellTest, WarningMarkOnlyOnHomeInBothForms)
 {
     DashboardView& window = open();
@@ -265,11 +287,275 @@ TEST_F(ShellTest, SidebarReadsInOrderAndHidesHintsWhenCompact)
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(home);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Home"));
-    EXPECT_TRUE(accessible->state().checked);
+    EXPECT_TRUE(accessible->state().selected);
     window.resize(800, 600);
     testing::settle();
     EXPECT_EQ(report->hint(), QString());
     EXPECT_FALSE(home->hintShown());
+}
+
+TEST_F(ShellTest, ReturnActivatesTheFocusedControlAndOtherwiseTheDefault)
+{
+    // On strike the default is "Resume agents".
+    DashboardView& window = open();
+    window.setModel(testing::modelFor(uimodel::StatusKind::paused), stage.actions());
+    testing::settle();
+    // Opened, the window focuses no control: Return and Enter are the default action.
+    EXPECT_EQ(QApplication::focusWidget(), &window);
+    QTest::keyClick(&window, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(stage.recorder.calls, std::vector<std::string>{"togglePause"});
+    stage.recorder.calls.clear();
+
+    // A sidebar row with the focus: Return goes to its page and resumes nothing.
+    window.sidebar()->item(DashboardSection::home)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_TRUE(stage.recorder.calls.empty());
+    EXPECT_EQ(stage.ui->section(), DashboardSection::home);
+    window.sidebar()->item(DashboardSection::schedule)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_TRUE(stage.recorder.calls.empty());
+    EXPECT_EQ(stage.ui->section(), DashboardSection::schedule);
+
+    // At work, "Pause all agents" with the focus pauses rather than starting a break.
+    stage.ui->navigate(DashboardSection::home);
+    window.setModel(testing::modelFor(uimodel::StatusKind::working), stage.actions());
+    testing::settle();
+    QAbstractButton* pause = testing::findButton(window.page(), QStringLiteral("Pause all agents"));
+    ASSERT_NE(pause, nullptr);
+    pause->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Return);
+    testing::settle();
+    EXPECT_EQ(stage.recorder.calls, std::vector<std::string>{"togglePause"});
+    ASSERT_NE(window.sheetHost()->sheet(), nullptr);
+    EXPECT_EQ(window.sheetHost()->sheet()->sheet(), DashboardSheet::strike);
+}
+
+// Whether a person reads `later` after `earlier` on screen: further right in the same row (heights
+// overlapping by at least half the smaller one), or in a lower row.
+bool readsAfter(QWidget* earlier, QWidget* later)
+{
+    const QRect a(earlier->mapToGlobal(QPoint(0, 0)), earlier->size());
+    const QRect b(later->mapToGlobal(QPoint(0, 0)), later->size());
+    const int overlap = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+    if (overlap * 2 >= std::min(a.height(), b.height())) {
+        return b.left() > a.left();
+    }
+    return b.top() > a.top();
+}
+
+// What a person names a control by.
+QString nameOf(QWidget* widget)
+{
+    const QString shown = testing::shownText(widget);
+    return shown.isEmpty() ? widget->accessibleName() : shown;
+}
+
+TEST_F(ShellTest, TabFollowsReadingOrderOnEveryPage)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(uimodel::DashboardUIState&)> show;
+        // Controls that must come in this order.
+        std::vector<const char*> inOrder;
+    };
+    const Row rows[] = {
+        {"home", [](auto& ui) { ui.navigate(DashboardSection::home); }, {"Pause all agents", "All pins"}},
+        {"schedule",
+         [](auto& ui) { ui.navigate(DashboardSection::schedule); },
+         {"Start", "End", "Every", "For"}},
+        {"report", [](auto& ui) { ui.navigate(DashboardSection::report); }, {}},
+        {"agents",
+         [](auto& ui) { ui.navigate(DashboardSection::agents); },
+         {"More actions for Claude Code", "Connect Codex", "Older Codex version? Use the guarded launcher"}},
+        {"settings",
+         [](auto& ui) { ui.navigate(DashboardSection::settings); },
+         {"Run setup again", "Uninstall…", "Certificate…"}},
+        {"rail",
+         [](auto& ui) {
+             ui.setSidebarCollapsed(true);
+             ui.navigate(DashboardSection::home);
+         },
+         {"Home", "Settings", "Start 15-min break"}},
+        {"onboarding",
+         [](auto& ui) { ui.replaySetup(); },
+         {"Set up later", "Scan again", "Connect selected agents"}},
+        {"onboarding, schedule",
+         [](auto& ui) {
+             ui.replaySetup();
+             ui.setOnboardingStep(2);
+         },
+         {"Set up later", "Start", "Back", "Continue"}},
+        {"sheet",
+         [](auto& ui) { ui.setSheet(DashboardSheet::certificate); },
+         {"Close", "Save PDF…", "Save PNG…"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        stage.ui->setSidebarCollapsed(false);
+        stage.ui->setSheet(std::nullopt);
+        row.show(*stage.ui);
+        DashboardView& window = open();
+        QWidget* region =
+            window.sheetHost()->isVisible() ? static_cast<QWidget*>(window.sheetHost()->sheet()) : &window;
+        ASSERT_NE(region, nullptr);
+
+        // Once round, from no focus: every control that takes Tab, each once.
+        window.setFocus();
+        std::vector<QWidget*> round;
+        for (int i = 0; i < 200; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            ASSERT_NE(now, nullptr);
+            if (!round.empty() && now == round.front()) {
+                break;
+            }
+            round.push_back(now);
+            // The page scrolls to what gets the focus.
+            for (QWidget* above = now->parentWidget(); above != nullptr; above = above->parentWidget()) {
+                if (auto* area = qobject_cast<QScrollArea*>(above)) {
+                    const QRect shown(now->mapTo(area->viewport(), QPoint(0, 0)), now->size());
+                    EXPECT_TRUE(area->viewport()->rect().intersects(shown)) << nameOf(now).toStdString();
+                }
+            }
+        }
+        std::set<QWidget*> stops;
+        for (QWidget* widget : region->findChildren<QWidget*>()) {
+            if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+                widget->focusProxy() == nullptr) {
+                stops.insert(widget);
+            }
+        }
+        EXPECT_EQ(std::set<QWidget*>(round.begin(), round.end()), stops);
+        EXPECT_EQ(round.size(), stops.size());
+
+        // The sidebar first, then the page; in each, in reading order.
+        const auto inSidebar = [&](QWidget* widget) { return window.sidebar()->isAncestorOf(widget); };
+        EXPECT_TRUE(std::is_partitioned(round.begin(), round.end(), inSidebar));
+        for (std::size_t i = 1; i < round.size(); ++i) {
+            if (inSidebar(round[i - 1]) == inSidebar(round[i])) {
+                EXPECT_TRUE(readsAfter(round[i - 1], round[i]))
+                    << nameOf(round[i - 1]).toStdString() << " then " << nameOf(round[i]).toStdString();
+            }
+        }
+        std::vector<std::size_t> at;
+        for (const char* name : row.inOrder) {
+            const auto found = std::find_if(round.begin(), round.end(), [&](QWidget* widget) {
+                return testing::shownText(widget) == QString::fromUtf8(name) ||
+                       widget->accessibleName() == QString::fromUtf8(name);
+            });
+            ASSERT_NE(found, round.end()) << name;
+            at.push_back(static_cast<std::size_t>(found - round.begin()));
+        }
+        EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
+        view.reset();
+        testing::settle();
+    }
+}
+
+TEST_F(ShellTest, RowsAndRailButtonsReadAsButtonsThatAreSelected)
+{
+    DashboardView& window = open();
+    stage.ui->navigate(DashboardSection::report);
+    for (bool rail : {false, true}) {
+        stage.ui->setSidebarCollapsed(rail);
+        testing::settle();
+        for (DashboardSection section : uimodel::allDashboardSections) {
+            SCOPED_TRACE(std::string(uimodel::rawValue(section)) + (rail ? " (rail)" : ""));
+            QWidget* button = rail ? static_cast<QWidget*>(window.sidebar()->railButton(section))
+                                   : window.sidebar()->item(section);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+            ASSERT_NE(accessible, nullptr);
+            EXPECT_EQ(accessible->role(), QAccessible::Button);
+            EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(uimodel::title(section)));
+            const QAccessible::State state = accessible->state();
+            EXPECT_TRUE(state.selectable);
+            EXPECT_EQ(state.selected, section == DashboardSection::report);
+            EXPECT_FALSE(state.checkable);
+            EXPECT_FALSE(state.checked);
+            QAccessibleActionInterface* actions = accessible->actionInterface();
+            ASSERT_NE(actions, nullptr);
+            EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        }
+    }
+    // Pressing a rail button through assistive technology goes to its page.
+    QAccessibleInterface* agents =
+        QAccessible::queryAccessibleInterface(window.sidebar()->railButton(DashboardSection::agents));
+    ASSERT_NE(agents, nullptr);
+    QAccessibleActionInterface* press = agents->actionInterface();
+    ASSERT_NE(press, nullptr);
+    press->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(stage.ui->section(), DashboardSection::agents);
+    EXPECT_TRUE(agents->state().selected);
+}
+
+TEST_F(ShellTest, TheSelectedRowDrawsAFocusRing)
+{
+    DashboardView& window = open();
+    for (DashboardSection section : {DashboardSection::home, DashboardSection::schedule}) {
+        SCOPED_TRACE(std::string(uimodel::rawValue(section)));
+        SidebarItem* row = window.sidebar()->item(section);
+        const QPoint edge(1, row->height() / 2);
+        window.setFocus();
+        testing::settle();
+        const QColor without = testing::pixelAt(&window, row, edge);
+        row->setFocus(Qt::TabFocusReason);
+        testing::settle();
+        const QColor with = testing::pixelAt(&window, row, edge);
+        EXPECT_FALSE(testing::near(with, without, 12))
+            << with.name().toStdString() << " " << without.name().toStdString();
+        EXPECT_GT(with.red() - with.green(), without.red() - without.green());
+    }
+}
+
+TEST_F(ShellTest, SheetsFitTheSmallestWindow)
+{
+    testing::ScopedAppearance dark(AppearanceMode::dark);
+    DashboardView& window = open(760, 600);
+
+    // The document sheet is taller than the window: it scrolls, with the window's own dark scroll
+    // bar beside its content, and both save buttons whole left of it.
+    stage.ui->setSheet(DashboardSheet::certificate);
+    testing::settle();
+    SheetView* sheet = window.sheetHost()->sheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* area = window.sheetHost()->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const QRect barRect(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+    for (const char* name : {"Save PDF…", "Save PNG…"}) {
+        SCOPED_TRACE(name);
+        QAbstractButton* button = testing::findButton(sheet, QString::fromUtf8(name));
+        ASSERT_NE(button, nullptr);
+        const QRect inViewport(button->mapTo(area->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_GE(inViewport.left(), 0);
+        EXPECT_LE(inViewport.right(), area->viewport()->width() - 1);
+        EXPECT_FALSE(QRect(button->mapTo(&window, QPoint(0, 0)), button->size()).intersects(barRect));
+    }
+    // The whole sheet shows beside the bar, padding included, and the bar is drawn in the
+    // window's theme (a style sheet would hand it to the desktop's stock look).
+    EXPECT_LE(sheet->width(), area->viewport()->width());
+    EXPECT_EQ(bar->style(), QApplication::style());
+    const QImage groove = bar->grab().toImage();
+    EXPECT_LT(groove.pixelColor(groove.width() / 2, groove.height() * 3 / 4).lightness(), 100);
+
+    // The badges sheet is narrower than its 720 and keeps its padding on both sides.
+    stage.ui->setSheet(DashboardSheet::badges);
+    testing::settle();
+    sheet = window.sheetHost()->sheet();
+    ASSERT_NE(sheet, nullptr);
+    const QRect panel = window.sheetHost()->panelRect();
+    auto* title = testing::findButton(sheet, QStringLiteral("Done"));
+    ASSERT_NE(title, nullptr);
+    const QRect done(title->mapTo(window.sheetHost(), QPoint(0, 0)), title->size());
+    const auto labels = sheet->findChildren<TextLabel*>();
+    const auto heading = std::find_if(labels.begin(), labels.end(),
+                                      [](TextLabel* label) { return label->text() == "Quorin pins"; });
+    ASSERT_NE(heading, labels.end());
+    const int left = (*heading)->mapTo(window.sheetHost(), QPoint(0, 0)).x() - panel.left();
+    EXPECT_EQ(panel.right() - done.right(), left);
+    EXPECT_EQ(sheet->width(), area->viewport()->width());
 }
 
 TEST(StatusStyle, ShortDetailForEveryKind)

@@ -7,8 +7,11 @@
 #include "ui/UiFixture.h"
 #include "ui/WidgetProbe.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QSpontaneKeyEvent>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -39,6 +42,22 @@ protected:
         painter.fillRect(rect(), ui::Brand::cream());
     }
 };
+
+// Turns the mouse wheel by `notches` (positive: away from the user, up the page) over the middle of
+// `over`, as the desktop delivers it: to the widget under the pointer first, then, while ignored,
+// to each parent (Qt passes on only wheel events that came from the desktop).
+inline void wheel(QWidget* over, int notches)
+{
+    const QPoint middle = over->rect().center();
+    QWidget* target = over->childAt(middle);
+    target = target != nullptr ? target : over;
+    const QPointF at = target->mapFrom(over, middle);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Straight to notify, as QTest does: sendEvent would mark the event as not from the desktop.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(target, &event);
+}
 
 // Forces an appearance and restores the previous choice afterwards.
 class ScopedAppearance
