@@ -372,8 +372,11 @@ bool AccessibleNode::showing() const
 }
 
 void AccessibleClient::walk(const QString& service, const QString& path, int depth,
-                            std::vector<AccessibleNode>& nodes) const
+                            std::vector<AccessibleNode>& nodes, const QElapsedTimer& started) const
 {
+    if (started.elapsed() > walkLimitMs) {
+        return;
+    }
     const QDBusMessage children =
         callBus(service, path, QString::fromLatin1(accessibleInterface), QStringLiteral("GetChildren"));
     if (!ok(children) || children.arguments().isEmpty()) {
@@ -421,14 +424,16 @@ void AccessibleClient::walk(const QString& service, const QString& path, int dep
             node.role = role.arguments().first().toString();
         }
         nodes.push_back(node);
-        walk(childService, childPath, depth + 1, nodes);
+        walk(childService, childPath, depth + 1, nodes, started);
     }
 }
 
 std::vector<AccessibleNode> AccessibleClient::showingNodes() const
 {
     std::vector<AccessibleNode> nodes;
-    walk(m_service, QStringLiteral("/org/a11y/atspi/accessible/root"), 0, nodes);
+    QElapsedTimer started;
+    started.start();
+    walk(m_service, QStringLiteral("/org/a11y/atspi/accessible/root"), 0, nodes, started);
     return nodes;
 }
 

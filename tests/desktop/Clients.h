@@ -5,6 +5,7 @@
 // (never introspection) that keeps the test's own stand-in services answering while it waits.
 
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -160,8 +161,12 @@ public:
     [[nodiscard]] bool answers(int timeoutMs) const;
 
 private:
-    void walk(const QString& service, const QString& path, int depth,
-              std::vector<AccessibleNode>& nodes) const;
+    // Gives up (with what it has) once `started` is older than walkLimitMs: an application that
+    // answers each question only at the call's time limit would keep a walk going for minutes.
+    void walk(const QString& service, const QString& path, int depth, std::vector<AccessibleNode>& nodes,
+              const QElapsedTimer& started) const;
+
+    static constexpr int walkLimitMs = 15'000;
 
     QString m_service;
 };
