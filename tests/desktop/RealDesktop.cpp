@@ -50,7 +50,7 @@ QString xfconfd()
 {
     for (const QString& folder :
          QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString program = QStringLiteral("/usr/lib/%1/xfce4/xfconf/xfconfd").arg(folder);
+        QString program = QStringLiteral("/usr/lib/%1/xfce4/xfconf/xfconfd").arg(folder);
         if (QFileInfo::exists(program)) {
             return program;
         }
@@ -92,8 +92,8 @@ std::optional<core::JSONValue> json(const std::optional<QByteArray>& bytes)
 
 } // namespace
 
-RealDesktop::RealDesktop(QProcessEnvironment environment, std::string logFolder)
-    : m_environment(std::move(environment)), m_logFolder(std::move(logFolder))
+RealDesktop::RealDesktop(const QProcessEnvironment& environment, std::string logFolder)
+    : m_environment(environment), m_logFolder(std::move(logFolder))
 {
     // Settings go through dconf, as on a GNOME or GTK desktop, so the portal sees changes.
     m_environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("dconf"));

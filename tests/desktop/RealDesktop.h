@@ -53,7 +53,7 @@ class RealDesktop
 public:
     // `environment`: what every process on this desktop runs with (the test's home folder);
     // `logFolder` receives each service's output.
-    RealDesktop(QProcessEnvironment environment, std::string logFolder);
+    RealDesktop(const QProcessEnvironment& environment, std::string logFolder);
     ~RealDesktop();
     RealDesktop(const RealDesktop&) = delete;
     RealDesktop& operator=(const RealDesktop&) = delete;
