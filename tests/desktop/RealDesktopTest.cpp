@@ -140,10 +140,10 @@ TEST_F(OnARealDesktop, AScreenReaderFindsTheControlsByRoleNameAndState)
 {
     writeSchedule(R"({"limitEnabled": true, "dailyLimit": 240})");
     ASSERT_NO_FATAL_FAILURE(startApp());
-    std::optional<std::vector<ScreenNode>> home;
+    std::optional<std::vector<ScreenNode>> homePage;
     ASSERT_TRUE(eventually([&] {
-        home = desktop->screenTree(QStringLiteral("tarnwell"));
-        return home && std::any_of(home->begin(), home->end(), [](const ScreenNode& node) {
+        homePage = desktop->screenTree(QStringLiteral("tarnwell"));
+        return homePage && std::any_of(homePage->begin(), homePage->end(), [](const ScreenNode& node) {
                    return node.name == QStringLiteral("Quorin status");
                });
     })) << desktop->lastError();
@@ -184,7 +184,7 @@ TEST_F(OnARealDesktop, AScreenReaderFindsTheControlsByRoleNameAndState)
     std::vector<Check> checks;
     for (const char* page : {"Home", "Schedule", "Report", "Agents", "Settings"}) {
         checks.push_back({page, [&, page]() -> std::optional<std::string> {
-                              const auto rows = nodes(*home, QString::fromUtf8(page));
+                              const auto rows = nodes(*homePage, QString::fromUtf8(page));
                               const bool selected = std::string_view(page) == "Home";
                               if (rows.size() != 1 || rows[0].role != QLatin1String("push button") ||
                                   rows[0].states.contains(QStringLiteral("checked")) ||
@@ -197,7 +197,7 @@ TEST_F(OnARealDesktop, AScreenReaderFindsTheControlsByRoleNameAndState)
                           }});
     }
     checks.push_back({"status panel", [&]() -> std::optional<std::string> {
-                          const auto panels = nodes(*home, QStringLiteral("Quorin status"));
+                          const auto panels = nodes(*homePage, QStringLiteral("Quorin status"));
                           if (panels.size() != 1 || panels[0].role != QLatin1String("panel")) {
                               return "one panel; found " + describe(panels);
                           }
