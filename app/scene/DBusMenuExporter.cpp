@@ -152,7 +152,7 @@ public slots:
 
     void Event(int id, const QString& eventId, const QDBusVariant& /*data*/, uint /*timestamp*/)
     {
-        m_menu->event(id, eventId);
+        m_menu->deliver(id, eventId);
     }
 
     QList<int> EventGroup(const tarnwell::scene::DBusMenuEventList& events)
@@ -162,7 +162,7 @@ public slots:
             if (m_menu->item(event.id) == nullptr) {
                 unknown.append(event.id);
             } else {
-                m_menu->event(event.id, event.name);
+                m_menu->deliver(event.id, event.name);
             }
         }
         return unknown;
@@ -319,7 +319,7 @@ std::optional<DBusMenuLayoutNode> DBusMenuExporter::node(int id, int depth, cons
     return std::nullopt;
 }
 
-void DBusMenuExporter::event(int id, const QString& name)
+void DBusMenuExporter::deliver(int id, const QString& name)
 {
     // Only clicks do anything; "opened", "closed" and "hovered" need nothing. A click on an item
     // replaced a moment ago is dropped: the tray is about to show its successor.

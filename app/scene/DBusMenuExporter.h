@@ -69,7 +69,7 @@ private:
     // The node of an item (or of the root, id 0) with the properties named (all when none are),
     // and its children down to `depth` levels (-1: all).
     [[nodiscard]] std::optional<DBusMenuLayoutNode> node(int id, int depth, const QStringList& names) const;
-    void event(int id, const QString& name);
+    void deliver(int id, const QString& name);
 
     std::vector<Item> m_items;
     int m_nextId = 1;
