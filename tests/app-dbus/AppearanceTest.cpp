@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <vector>
@@ -80,8 +81,10 @@ TEST(AppearanceTest, FollowsThePortalsColorSchemeWhileRunning)
         QString::fromLatin1(SettingsPortal::service), QString::fromLatin1(SettingsPortal::path),
         QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("ReadOne"));
     barrier << appearanceGroup << colorScheme;
-    ASSERT_EQ(QDBusConnection::sessionBus().call(barrier, QDBus::BlockWithGui).type(),
-              QDBusMessage::ReplyMessage);
+    // The portal lives in this process: its answer needs this thread's events turning.
+    const QDBusPendingCall answer = QDBusConnection::sessionBus().asyncCall(barrier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, 10'000));
+    ASSERT_EQ(answer.reply().type(), QDBusMessage::ReplyMessage);
     QCoreApplication::processEvents();
     EXPECT_FALSE(appearance.isDark());
     appearance.setForced(std::nullopt);

@@ -1,11 +1,13 @@
 #include "Clients.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QTimer>
 #include <algorithm>
 #include <tuple>
 #include <vector>
@@ -133,8 +135,21 @@ QDBusMessage callBus(const QString& service, const QString& path, const QString&
 {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
-    // The test's own stand-ins keep answering while it waits.
-    return QDBusConnection::sessionBus().call(message, QDBus::BlockWithGui, timeoutMs);
+    // The test's own stand-ins keep answering while it waits, so the call's own event loop turns.
+    // Not through QDBus::BlockWithGui: in Qt 6.4 an answer that comes just as its loop starts is
+    // missed, and the call waits for ever. A watcher is told of an answer however early it came.
+    const QDBusPendingCall call = QDBusConnection::sessionBus().asyncCall(message, timeoutMs);
+    QDBusPendingCallWatcher watcher(call);
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(timeoutMs + 1'000);
+    while (!watcher.isFinished() && limit.isActive()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (!watcher.isFinished()) {
+        return QDBusMessage::createError(QDBusError::Timeout, QStringLiteral("no answer in time"));
+    }
+    return watcher.reply();
 }
 
 std::optional<QVariant> TrayItemClient::property(const char* name) const
