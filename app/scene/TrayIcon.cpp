@@ -43,14 +43,10 @@ TrayIcon::~TrayIcon()
 
 QString TrayIcon::keyName(const std::string& key)
 {
-    static const std::map<std::string, QString> names = {
-        {",", QStringLiteral("comma")},
-        {".", QStringLiteral("period")},
-        {"+", QStringLiteral("plus")},
-        {"-", QStringLiteral("minus")},
-    };
-    if (const auto found = names.find(key); found != names.end()) {
-        return found->second;
+    // GTK trays read the key with gdk_keyval_from_name, which knows "," only as "comma" (the one
+    // punctuation key the menu has).
+    if (key == ",") {
+        return QStringLiteral("comma");
     }
     return QString::fromStdString(key).toUpper();
 }

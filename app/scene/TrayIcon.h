@@ -61,7 +61,7 @@ public:
     // their items once read it), "enabled", "visible", "icon-data" (PNG) when there is an icon,
     // and "shortcut" with Control and the key's name ("P", "comma").
     [[nodiscard]] static QVariantMap menuProperties(const uimodel::MenuRow& row, const QByteArray& iconPng);
-    // A key as dbusmenu names it: an upper-case letter or digit, or the key's name ("comma").
+    // A key as dbusmenu names it: an upper-case letter, or the key's name ("comma").
     [[nodiscard]] static QString keyName(const std::string& key);
 
 signals:
