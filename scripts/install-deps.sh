@@ -8,6 +8,10 @@ packages=(
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libssl-dev openssl zlib1g-dev
   xvfb xauth dbus dbus-x11 xdotool poppler-utils libxcb1-dev
+  # The desktop services of the end-to-end tests: the Xfce panel's tray, dunst, the settings
+  # portal over dconf, and the accessibility bus with the screen readers' Python bindings.
+  xfce4-panel dunst xdg-desktop-portal xdg-desktop-portal-gtk dconf-service dconf-gsettings-backend
+  gsettings-desktop-schemas libglib2.0-bin at-spi2-core python3-pyatspi
   clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
   tzdata locales
 )

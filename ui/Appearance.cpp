@@ -1,6 +1,7 @@
 #include "ui/Appearance.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -84,8 +85,12 @@ void Appearance::followDesktop()
     if (!bus.isConnected()) {
         return;
     }
-    bus.connect(portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+    if (!bus.connect(portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"), this,
+                     SLOT(portalSettingChanged(QDBusMessage)))) {
+        // The start's reading below still applies; only later changes are missed.
+        qWarning("Tarnwell: cannot follow the desktop's light and dark changes: %s",
+                 qPrintable(bus.lastError().message()));
+    }
 
     QDBusMessage read =
         QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, QStringLiteral("Read"));
@@ -102,12 +107,14 @@ void Appearance::followDesktop()
     });
 }
 
-void Appearance::portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+void Appearance::portalSettingChanged(const QDBusMessage& message)
 {
-    if (group != appearanceGroup || key != colorSchemeKey) {
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 3 || arguments.at(0).toString() != appearanceGroup ||
+        arguments.at(1).toString() != colorSchemeKey) {
         return;
     }
-    if (const auto scheme = colorSchemeValue(QVariant::fromValue(value))) {
+    if (const auto scheme = colorSchemeValue(arguments.at(2))) {
         setDesktop(fromColorScheme(*scheme));
     }
 }

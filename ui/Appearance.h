@@ -6,10 +6,9 @@
 // gallery. Main thread only.
 
 #include <QObject>
-
-class QDBusVariant;
-
 #include <optional>
+
+class QDBusMessage;
 
 namespace tarnwell::ui {
 
@@ -47,8 +46,9 @@ signals:
     void changed(tarnwell::ui::AppearanceMode mode);
 
 private slots:
-    // Connected by name: the D-Bus signal connection knows no member pointers.
-    void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    // The portal's SettingChanged(group, key, value). Connected by name, as D-Bus signals are, and
+    // taking the whole message: a slot with a QDBusVariant parameter fails to connect in Qt 6.4.
+    void portalSettingChanged(const QDBusMessage& message);
 
 private:
     Appearance();

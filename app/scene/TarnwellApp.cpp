@@ -19,6 +19,7 @@
 #include "app/scene/DashboardWindow.h"
 #include "app/scene/QuorinMenu.h"
 #include "app/scene/StatusIcon.h"
+#include "app/scene/TrayIcon.h"
 #include "ui/ApplicationFocusQuery.h"
 #include "ui/DashboardView.h"
 #include "ui/DesktopUrlOpener.h"
@@ -28,10 +29,10 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 
@@ -105,10 +106,9 @@ std::optional<int> TarnwellApp::start()
     m_window->view()->setModel(m_store->model(), m_store->actions());
     m_window->show();
 
-    // What the first frame does not show waits until the window has been drawn: the tray (asking
-    // the desktop whether it has one blocks on the bus), the menus, the windows' icon, the first
-    // scan and the launch handler with its engine runs. A window that is never drawn (started
-    // minimised, say) holds none of it back for long.
+    // What the first frame does not show waits until the window has been drawn: the tray, the
+    // menus, the windows' icon, the first scan and the launch handler with its engine runs. A
+    // window that is never drawn (started minimised, say) holds none of it back for long.
     connect(m_window.get(), &DashboardWindow::firstPainted, this, &TarnwellApp::finishStart,
             Qt::QueuedConnection);
     QTimer::singleShot(finishStartLimitMs, this, &TarnwellApp::finishStart);
@@ -236,13 +236,10 @@ void TarnwellApp::createTray()
 {
     m_trayRows = new QuorinMenu(&m_trayMenu, nullptr, {}, this);
     connect(m_trayRows, &QuorinMenu::chosen, this, &TarnwellApp::perform, Qt::QueuedConnection);
-    m_trayIcon = new QSystemTrayIcon();
-    m_trayIcon->setContextMenu(&m_trayMenu);
-    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
-            open({});
-        }
-    });
+    m_trayIcon = new TrayIcon(m_trayMenu, QDBusConnection::sessionBus());
+    connect(m_trayIcon, &TrayIcon::chosen, this, &TarnwellApp::perform, Qt::QueuedConnection);
+    connect(m_trayIcon, &TrayIcon::activated, this, [this] { open({}); });
+    connect(m_trayIcon, &TrayIcon::availabilityChanged, this, &TarnwellApp::updateMode);
 }
 
 uimodel::MenuState TarnwellApp::menuState() const
@@ -271,28 +268,29 @@ void TarnwellApp::storeChanged()
     const uimodel::MenuState state = menuState();
     const std::vector<uimodel::MenuRow> rows = uimodel::menuRows(state);
     m_trayRows->setRows(rows);
+    m_trayIcon->setRows(rows);
     m_window->menuRows()->setRows(rows);
-    if (m_iconStatus != state.status) {
-        m_iconStatus = state.status;
-        m_trayIcon->setIcon(statusIcon(state.status));
-    }
-    m_trayIcon->setToolTip(QString::fromStdString(uimodel::trayTooltip(state.status, state.statusDetail)));
+    m_trayIcon->setStatus(state.status,
+                          QString::fromStdString(uimodel::trayTooltip(state.status, state.statusDetail)));
+    // Each refresh looks again for a tray that did not answer, or an X11 tray.
+    m_trayIcon->check();
     updateMode();
 }
 
 void TarnwellApp::updateMode()
 {
-    const bool available =
-        m_options.trayAvailable ? m_options.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
-    const bool windowMode = !available;
+    const std::optional<bool> available =
+        m_options.trayAvailable ? std::optional<bool>(m_options.trayAvailable()) : m_trayIcon->available();
+    if (!available) {
+        return; // the tray has not answered yet; the window stays as it is
+    }
+    const bool windowMode = !*available;
     if (m_windowModeKnown == windowMode) {
         return;
     }
     m_windowModeKnown = windowMode;
     m_windowMode = windowMode;
     m_window->setWindowMode(windowMode);
-    // Shown in both modes: where a tray appears later, the icon appears in it.
-    m_trayIcon->show();
     if (windowMode) {
         qInfo("Tarnwell: no system tray; running in window mode");
         // A window hidden in the tray that has gone (or closed before the tray was asked about)

@@ -19,7 +19,6 @@
 #include <string_view>
 
 class QApplication;
-class QSystemTrayIcon;
 
 namespace tarnwell::app {
 class AppInstallation;
@@ -50,6 +49,7 @@ namespace tarnwell::scene {
 
 class DashboardWindow;
 class QuorinMenu;
+class TrayIcon;
 
 class TarnwellApp final : public QObject, public app::Scene
 {
@@ -61,7 +61,7 @@ public:
     {
         // Runs the engine (the child-process runner when null).
         app::EngineRunner* engineRunner = nullptr;
-        // Whether the desktop shows tray icons (QSystemTrayIcon's answer when empty).
+        // Whether the desktop shows tray icons (the tray icon's own answer when empty).
         std::function<bool()> trayAvailable;
         // The folder of the single-instance lock and socket (the user's runtime folder when absent).
         std::optional<std::string> runtimeFolder;
@@ -97,7 +97,7 @@ public:
     // Whether the start has finished (the tray and the menus exist).
     [[nodiscard]] bool started() const { return m_started; }
     // The tray icon and its menu rows; only once started.
-    [[nodiscard]] QSystemTrayIcon& trayIcon() const { return *m_trayIcon; }
+    [[nodiscard]] TrayIcon& trayIcon() const { return *m_trayIcon; }
     [[nodiscard]] QMenu& trayMenu() { return m_trayMenu; }
     [[nodiscard]] QuorinMenu& trayRows() const { return *m_trayRows; }
     // What the menus show, read from the store and the updater now.
@@ -141,8 +141,7 @@ private:
     std::unique_ptr<DashboardWindow> m_window;
     QMenu m_trayMenu;
     QuorinMenu* m_trayRows = nullptr;
-    QSystemTrayIcon* m_trayIcon = nullptr;
-    std::optional<core::QuorinStatus> m_iconStatus;
+    TrayIcon* m_trayIcon = nullptr;
     std::optional<bool> m_windowModeKnown;
     bool m_windowMode = false;
     bool m_started = false;

@@ -49,4 +49,32 @@ void FileManager::ShowItemProperties(const QStringList& uris, const QString& sta
     static_cast<void>(startupId);
 }
 
+void SettingsPortal::change(const QString& group, const QString& key, const QVariant& value)
+{
+    m_settings.insert({group, key}, value);
+    emit SettingChanged(group, key, QDBusVariant(value));
+}
+
+QVariant SettingsPortal::value(const QString& group, const QString& key)
+{
+    if (!m_settings.contains({group, key})) {
+        sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                       QStringLiteral("Requested setting not found"));
+        return {};
+    }
+    return m_settings.value({group, key});
+}
+
+QDBusVariant SettingsPortal::Read(const QString& group, const QString& key)
+{
+    ++m_reads;
+    return QDBusVariant(QVariant::fromValue(QDBusVariant(value(group, key))));
+}
+
+QDBusVariant SettingsPortal::ReadOne(const QString& group, const QString& key)
+{
+    ++m_reads;
+    return QDBusVariant(value(group, key));
+}
+
 } // namespace tarnwell::testing

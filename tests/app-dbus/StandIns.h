@@ -1,14 +1,17 @@
 #pragma once
-// Stand-in desktop services for the D-Bus adapters' tests: a notification server and a file
-// manager, each on its own connection to the private session bus, so the adapter under test
-// talks to them over the bus exactly as it would to the real ones.
+// Stand-in desktop services for the D-Bus adapters' tests: a notification server, a file manager
+// and the settings portal, each on its own connection to the private session bus, so the adapter
+// under test talks to them over the bus exactly as it would to the real ones.
 
 #include "support/BusPresence.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusVariant>
+#include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QStringList>
 #include <QVariantMap>
 #include <vector>
@@ -73,6 +76,36 @@ private:
     bool m_failing;
     std::vector<QStringList> m_shown;
     std::vector<QString> m_startupIds;
+};
+
+// The settings portal (org.freedesktop.portal.Settings): answers "Read" with the value wrapped
+// twice, as the portal does, and emits "SettingChanged" when a setting is changed here.
+class SettingsPortal final : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+
+public:
+    static constexpr const char* service = "org.freedesktop.portal.Desktop";
+    static constexpr const char* path = "/org/freedesktop/portal/desktop";
+
+    // Sets a setting and announces the change to the portal's listeners.
+    void change(const QString& group, const QString& key, const QVariant& value);
+    // How many "Read" calls arrived.
+    [[nodiscard]] int reads() const { return m_reads; }
+
+public slots:
+    QDBusVariant Read(const QString& group, const QString& key);
+    QDBusVariant ReadOne(const QString& group, const QString& key);
+
+signals:
+    void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
+private:
+    [[nodiscard]] QVariant value(const QString& group, const QString& key);
+
+    QMap<QPair<QString, QString>, QVariant> m_settings;
+    int m_reads = 0;
 };
 
 } // namespace tarnwell::testing

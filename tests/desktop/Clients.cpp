@@ -1,10 +1,14 @@
 #include "Clients.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QTimer>
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -35,39 +39,54 @@ QVariant unwrapped(QVariant value)
     return value;
 }
 
-void readEntry(const QDBusArgument& argument, MenuEntry& entry, std::vector<MenuEntry>* children)
+// The properties as they came over the bus, with the shortcut (aas) read into its first key
+// combination: a QDBusArgument can be read only once.
+QVariantMap readProperties(const QDBusArgument& argument)
 {
-    argument.beginStructure();
-    argument >> entry.id;
     QVariantMap properties;
     argument >> properties;
+    const auto shortcut = properties.find(QStringLiteral("shortcut"));
+    if (shortcut != properties.end() && shortcut->canConvert<QDBusArgument>()) {
+        QList<QStringList> combinations;
+        shortcut->value<QDBusArgument>() >> combinations;
+        *shortcut = combinations.isEmpty() ? QStringList() : combinations.first();
+    }
+    return properties;
+}
+
+// A layout node (ia{sv}av): its id and properties, and its children's.
+void readNode(const QDBusArgument& argument, int& id, QVariantMap& properties,
+              std::vector<std::pair<int, QVariantMap>>* children)
+{
+    argument.beginStructure();
+    argument >> id;
+    properties = readProperties(argument);
     argument.beginArray();
     while (!argument.atEnd()) {
         QDBusVariant child;
         argument >> child;
         if (children != nullptr) {
-            MenuEntry childEntry;
-            readEntry(child.variant().value<QDBusArgument>(), childEntry, nullptr);
-            children->push_back(childEntry);
+            int childId = 0;
+            QVariantMap childProperties;
+            readNode(child.variant().value<QDBusArgument>(), childId, childProperties, nullptr);
+            children->emplace_back(childId, childProperties);
         }
     }
     argument.endArray();
     argument.endStructure();
+}
 
-    entry.label = properties.value(QStringLiteral("label")).toString();
-    entry.enabled = properties.value(QStringLiteral("enabled"), true).toBool();
-    entry.visible = properties.value(QStringLiteral("visible"), true).toBool();
-    entry.separator = properties.value(QStringLiteral("type")).toString() == QLatin1String("separator");
-    entry.hasIcon =
-        properties.contains(QStringLiteral("icon-data")) || properties.contains(QStringLiteral("icon-name"));
-    if (properties.contains(QStringLiteral("shortcut"))) {
-        const QDBusArgument keys = properties.value(QStringLiteral("shortcut")).value<QDBusArgument>();
-        QList<QStringList> combinations;
-        keys >> combinations;
-        if (!combinations.isEmpty()) {
-            entry.shortcut = combinations.first();
-        }
+// The top-level entries of a menu's layout, from a GetLayout answer.
+std::optional<std::vector<std::pair<int, QVariantMap>>> layoutEntries(const QDBusMessage& reply)
+{
+    if (!ok(reply) || reply.arguments().size() < 2) {
+        return std::nullopt;
     }
+    int rootId = 0;
+    QVariantMap rootProperties;
+    std::vector<std::pair<int, QVariantMap>> children;
+    readNode(reply.arguments().at(1).value<QDBusArgument>(), rootId, rootProperties, &children);
+    return children;
 }
 
 // An array of icon pictures, a(iiay): width, height and ARGB32 bytes in network order each.
@@ -90,13 +109,47 @@ std::vector<std::tuple<int, int, QByteArray>> readPixmaps(const QDBusArgument& a
 
 } // namespace
 
+MenuEntry menuEntry(int id, const QVariantMap& properties)
+{
+    MenuEntry entry;
+    entry.id = id;
+    entry.label = properties.value(QStringLiteral("label")).toString();
+    entry.enabled = properties.value(QStringLiteral("enabled"), true).toBool();
+    entry.visible = properties.value(QStringLiteral("visible"), true).toBool();
+    entry.separator = properties.value(QStringLiteral("type")).toString() == QLatin1String("separator");
+    entry.hasIcon =
+        properties.contains(QStringLiteral("icon-data")) || properties.contains(QStringLiteral("icon-name"));
+    entry.shortcut = properties.value(QStringLiteral("shortcut")).toStringList();
+    entry.accessibleName = properties.value(QStringLiteral("accessible-desc")).toString();
+    return entry;
+}
+
+bool subscribe(const QString& service, const QString& path, const QString& interface, const QString& signal,
+               QObject* receiver, const char* slot)
+{
+    return QDBusConnection::sessionBus().connect(service, path, interface, signal, receiver, slot);
+}
+
 QDBusMessage callBus(const QString& service, const QString& path, const QString& interface,
                      const QString& method, const QVariantList& arguments, int timeoutMs)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
-    // The test's own stand-ins keep answering while it waits.
-    return QDBusConnection::sessionBus().call(message, QDBus::BlockWithGui, timeoutMs);
+    // The test's own stand-ins keep answering while it waits, so the call's own event loop turns.
+    // Not through QDBus::BlockWithGui: in Qt 6.4 an answer that comes just as its loop starts is
+    // missed, and the call waits for ever. A watcher is told of an answer however early it came.
+    const QDBusPendingCall call = QDBusConnection::sessionBus().asyncCall(message, timeoutMs);
+    QDBusPendingCallWatcher watcher(call);
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(timeoutMs + 1'000);
+    while (!watcher.isFinished() && limit.isActive()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (!watcher.isFinished()) {
+        return QDBusMessage::createError(QDBusError::Timeout, QStringLiteral("no answer in time"));
+    }
+    return watcher.reply();
 }
 
 std::optional<QVariant> TrayItemClient::property(const char* name) const
@@ -164,15 +217,16 @@ QImage TrayItemClient::icon() const
 
 std::optional<std::vector<MenuEntry>> DBusMenuClient::entries() const
 {
-    const QDBusMessage reply = callBus(m_service, m_path, QString::fromLatin1(menuInterface),
-                                       QStringLiteral("GetLayout"), {0, -1, QStringList()});
-    if (!ok(reply) || reply.arguments().size() < 2) {
+    const auto layout = layoutEntries(callBus(m_service, m_path, QString::fromLatin1(menuInterface),
+                                              QStringLiteral("GetLayout"), {0, -1, QStringList()}));
+    if (!layout) {
         return std::nullopt;
     }
-    MenuEntry root;
-    std::vector<MenuEntry> children;
-    readEntry(reply.arguments().at(1).value<QDBusArgument>(), root, &children);
-    return children;
+    std::vector<MenuEntry> entries;
+    for (const auto& [id, properties] : *layout) {
+        entries.push_back(menuEntry(id, properties));
+    }
+    return entries;
 }
 
 std::vector<MenuEntry> DBusMenuClient::visibleEntries() const
@@ -204,6 +258,124 @@ bool DBusMenuClient::click(const QString& label) const
     return false;
 }
 
+DBusMenuMirror::DBusMenuMirror(Kind kind, QString service, QString path)
+    : m_kind(kind), m_service(std::move(service)), m_path(std::move(path))
+{
+    const QString interface = QString::fromLatin1(menuInterface);
+    m_following = subscribe(m_service, m_path, interface, QStringLiteral("ItemsPropertiesUpdated"), this,
+                            SLOT(propertiesUpdated(QDBusMessage))) &&
+                  subscribe(m_service, m_path, interface, QStringLiteral("LayoutUpdated"), this,
+                            SLOT(layoutUpdated(QDBusMessage)));
+    readLayout();
+}
+
+std::vector<MenuEntry> DBusMenuMirror::visibleEntries() const
+{
+    std::vector<MenuEntry> shown;
+    for (const Item& item : m_items) {
+        MenuEntry entry = menuEntry(item.id, item.properties);
+        if (entry.visible) {
+            shown.push_back(std::move(entry));
+        }
+    }
+    return shown;
+}
+
+bool DBusMenuMirror::click(const QString& label) const
+{
+    for (const MenuEntry& entry : visibleEntries()) {
+        if (entry.label == label) {
+            return DBusMenuClient(m_service, m_path).click(entry.id);
+        }
+    }
+    return false;
+}
+
+void DBusMenuMirror::propertiesUpdated(const QDBusMessage& message)
+{
+    if (message.arguments().size() < 2) {
+        return;
+    }
+    const auto fixed = [this](const QString& name) {
+        return m_kind == Kind::gtk && (name == QLatin1String("type") || name == QLatin1String("shortcut"));
+    };
+    const QDBusArgument updated = message.arguments().at(0).value<QDBusArgument>();
+    updated.beginArray();
+    while (!updated.atEnd()) {
+        int id = 0;
+        updated.beginStructure();
+        updated >> id;
+        const QVariantMap properties = readProperties(updated);
+        updated.endStructure();
+        for (Item& item : m_items) {
+            if (item.id != id) {
+                continue;
+            }
+            for (auto property = properties.begin(); property != properties.end(); ++property) {
+                if (!fixed(property.key())) {
+                    item.properties.insert(property.key(), property.value());
+                }
+            }
+        }
+    }
+    updated.endArray();
+    const QDBusArgument removed = message.arguments().at(1).value<QDBusArgument>();
+    removed.beginArray();
+    while (!removed.atEnd()) {
+        int id = 0;
+        QStringList names;
+        removed.beginStructure();
+        removed >> id >> names;
+        removed.endStructure();
+        for (Item& item : m_items) {
+            if (item.id != id) {
+                continue;
+            }
+            for (const QString& name : names) {
+                if (!fixed(name)) {
+                    item.properties.remove(name);
+                }
+            }
+        }
+    }
+    removed.endArray();
+}
+
+void DBusMenuMirror::layoutUpdated(const QDBusMessage& /*message*/)
+{
+    readLayout();
+}
+
+void DBusMenuMirror::readLayout()
+{
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    m_reading = true;
+    QDBusMessage call = QDBusMessage::createMethodCall(m_service, m_path, QString::fromLatin1(menuInterface),
+                                                       QStringLiteral("GetLayout"));
+    call << 0 << -1 << QStringList();
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        m_reading = false;
+        if (const auto layout = layoutEntries(finished->reply())) {
+            std::vector<Item> items;
+            for (const auto& [id, properties] : *layout) {
+                const auto known = std::find_if(m_items.begin(), m_items.end(),
+                                                [id = id](const Item& item) { return item.id == id; });
+                items.push_back({id, known != m_items.end() ? known->properties : properties});
+            }
+            m_items = std::move(items);
+        }
+        if (m_readAgain) {
+            m_readAgain = false;
+            readLayout();
+        }
+    });
+}
+
 bool AccessibleNode::enabled() const
 {
     return (states & (quint64(1) << stateEnabled)) != 0;
@@ -215,8 +387,11 @@ bool AccessibleNode::showing() const
 }
 
 void AccessibleClient::walk(const QString& service, const QString& path, int depth,
-                            std::vector<AccessibleNode>& nodes) const
+                            std::vector<AccessibleNode>& nodes, const QElapsedTimer& started) const
 {
+    if (started.elapsed() > walkLimitMs) {
+        return;
+    }
     const QDBusMessage children =
         callBus(service, path, QString::fromLatin1(accessibleInterface), QStringLiteral("GetChildren"));
     if (!ok(children) || children.arguments().isEmpty()) {
@@ -264,14 +439,16 @@ void AccessibleClient::walk(const QString& service, const QString& path, int dep
             node.role = role.arguments().first().toString();
         }
         nodes.push_back(node);
-        walk(childService, childPath, depth + 1, nodes);
+        walk(childService, childPath, depth + 1, nodes, started);
     }
 }
 
 std::vector<AccessibleNode> AccessibleClient::showingNodes() const
 {
     std::vector<AccessibleNode> nodes;
-    walk(m_service, QStringLiteral("/org/a11y/atspi/accessible/root"), 0, nodes);
+    QElapsedTimer started;
+    started.start();
+    walk(m_service, QStringLiteral("/org/a11y/atspi/accessible/root"), 0, nodes, started);
     return nodes;
 }
 
@@ -283,6 +460,13 @@ std::optional<AccessibleNode> AccessibleClient::find(const QString& name, const 
         }
     }
     return std::nullopt;
+}
+
+bool AccessibleClient::answers(int timeoutMs) const
+{
+    return ok(callBus(m_service, QStringLiteral("/org/a11y/atspi/accessible/root"),
+                      QString::fromLatin1(accessibleInterface), QStringLiteral("GetChildren"), {},
+                      timeoutMs));
 }
 
 bool AccessibleClient::press(const AccessibleNode& node) const

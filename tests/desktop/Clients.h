@@ -5,7 +5,9 @@
 // (never introspection) that keeps the test's own stand-in services answering while it waits.
 
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -18,6 +20,9 @@ namespace tarnwell::testing {
 // A method call on the session bus; an error reply when it failed or timed out.
 QDBusMessage callBus(const QString& service, const QString& path, const QString& interface,
                      const QString& method, const QVariantList& arguments = {}, int timeoutMs = 5000);
+// Subscribes `receiver`'s `slot` (which takes the QDBusMessage) to a signal on the session bus.
+bool subscribe(const QString& service, const QString& path, const QString& interface, const QString& signal,
+               QObject* receiver, const char* slot);
 
 // The tray item (org.kde.StatusNotifierItem) as a tray host sees it.
 class TrayItemClient
@@ -52,7 +57,12 @@ struct MenuEntry
     bool hasIcon = false;
     // Each key of the shortcut as dbusmenu lists it: {"Control", "P"}.
     QStringList shortcut;
+    // What a screen reader calls it ("accessible-desc"); empty when not given.
+    QString accessibleName;
 };
+
+// An entry of a menu from its dbusmenu properties (a "shortcut" already read into a list).
+MenuEntry menuEntry(int id, const QVariantMap& properties);
 
 class DBusMenuClient
 {
@@ -71,6 +81,54 @@ public:
 private:
     QString m_service;
     QString m_path;
+};
+
+// A tray's copy of an exported menu, kept as the trays keep it: the layout is read once;
+// ItemsPropertiesUpdated changes the properties of the items it names and removes the properties
+// it lists as removed; LayoutUpdated has the layout read again, taking the properties of new items
+// only. In trays built on libdbusmenu-gtk (Xfce, MATE, Budgie) an item's kind ("type") and key
+// hint ("shortcut") are made with it, and a later change of either never shows; trays built on
+// Qt (KDE Plasma, LXQt) apply every change.
+class DBusMenuMirror final : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Kind
+    {
+        gtk,
+        qt,
+    };
+
+    DBusMenuMirror(Kind kind, QString service, QString path);
+
+    // Whether it follows the menu's signals.
+    [[nodiscard]] bool following() const { return m_following; }
+    // The entries that show, in order, as the tray has them now.
+    [[nodiscard]] std::vector<MenuEntry> visibleEntries() const;
+    // Clicks the visible entry with this label by the id the tray knows it by; false when none.
+    bool click(const QString& label) const;
+
+private slots:
+    void propertiesUpdated(const QDBusMessage& message);
+    void layoutUpdated(const QDBusMessage& message);
+
+private:
+    struct Item
+    {
+        int id = 0;
+        QVariantMap properties;
+    };
+
+    void readLayout();
+
+    Kind m_kind;
+    QString m_service;
+    QString m_path;
+    std::vector<Item> m_items;
+    bool m_following = false;
+    bool m_reading = false;
+    bool m_readAgain = false;
 };
 
 // One node of an application's accessibility tree.
@@ -99,10 +157,16 @@ public:
     [[nodiscard]] std::optional<AccessibleNode> find(const QString& name, const QString& role = {}) const;
     // Presses a button (its first action).
     bool press(const AccessibleNode& node) const;
+    // Whether the application answers a question about its tree within `timeoutMs`.
+    [[nodiscard]] bool answers(int timeoutMs) const;
 
 private:
-    void walk(const QString& service, const QString& path, int depth,
-              std::vector<AccessibleNode>& nodes) const;
+    // Gives up (with what it has) once `started` is older than walkLimitMs: an application that
+    // answers each question only at the call's time limit would keep a walk going for minutes.
+    void walk(const QString& service, const QString& path, int depth, std::vector<AccessibleNode>& nodes,
+              const QElapsedTimer& started) const;
+
+    static constexpr int walkLimitMs = 15'000;
 
     QString m_service;
 };

@@ -97,7 +97,7 @@ protected:
     void screenshot(const std::string& name);
 
     // The environment the application runs in.
-    [[nodiscard]] QProcessEnvironment appEnvironment() const;
+    [[nodiscard]] virtual QProcessEnvironment appEnvironment() const;
 
     std::string root;
     std::string home;

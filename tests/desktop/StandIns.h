@@ -53,6 +53,18 @@ private:
     QString m_itemPath;
 };
 
+// A tray host's watcher that takes every call and never answers, as a hung tray host does.
+class SilentWatcher final : public QDBusVirtualObject
+{
+public:
+    [[nodiscard]] QString introspect(const QString& /*path*/) const override { return {}; }
+    // Taken, and never answered.
+    bool handleMessage(const QDBusMessage& /*message*/, const QDBusConnection& /*connection*/) override
+    {
+        return true;
+    }
+};
+
 // The desktop's accessibility switch: on.
 class AccessibilityStatus final : public QDBusAbstractAdaptor
 {

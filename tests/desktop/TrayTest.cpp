@@ -1,9 +1,14 @@
 // The tray as a desktop's tray host sees it: the item a status-notifier watcher is told about,
 // its tooltip and icon, and its menu exported over com.canonical.dbusmenu; rows chosen there do
-// their work. Without a watcher the application runs in window mode.
+// their work, and a tray that applies the menu's changes as GTK trays do shows the current rows
+// and key hints after every change of status. Without a watcher the application runs in window
+// mode, and a watcher that never answers holds nothing up.
 
 #include "DesktopFixture.h"
 #include "XWindows.h"
+
+#include <QElapsedTimer>
+#include <functional>
 
 namespace tarnwell::testing {
 namespace {
@@ -31,6 +36,31 @@ std::vector<std::string> describe(const std::vector<MenuEntry>& entries)
     lines.reserve(entries.size());
     for (const MenuEntry& entry : entries) {
         lines.push_back(describe(entry));
+    }
+    return lines;
+}
+
+// The rows that can be chosen, as a person reads them: the labels of the enabled entries, with
+// their key hints.
+std::vector<std::string> actions(const std::vector<MenuEntry>& entries)
+{
+    std::vector<std::string> lines;
+    for (const MenuEntry& entry : entries) {
+        if (!entry.separator && entry.enabled) {
+            lines.push_back(describe(entry));
+        }
+    }
+    return lines;
+}
+
+// Entries whose name for screen readers differs from their label.
+std::vector<std::string> misnamed(const std::vector<MenuEntry>& entries)
+{
+    std::vector<std::string> lines;
+    for (const MenuEntry& entry : entries) {
+        if (!entry.separator && entry.accessibleName != entry.label) {
+            lines.push_back(entry.label.toStdString() + " read as " + entry.accessibleName.toStdString());
+        }
     }
     return lines;
 }
@@ -72,7 +102,7 @@ TEST_F(Tray, ExportsTheMenuAndItsRowsWork)
         "---",
         "Pause all agents [Control+P]",
         "Open dashboard [Control+D]",
-        "Settings [Control+,]",
+        "Settings [Control+comma]",
         "---",
         "About Tarnwell",
         "Quit Tarnwell [Control+Q]",
@@ -97,7 +127,7 @@ TEST_F(Tray, ExportsTheMenuAndItsRowsWork)
         "---",
         "Resume agents [Control+P]",
         "Open dashboard [Control+D]",
-        "Settings [Control+,]",
+        "Settings [Control+comma]",
         "---",
         "About Tarnwell",
         "Quit Tarnwell [Control+Q]",
@@ -126,6 +156,117 @@ TEST_F(Tray, ExportsTheMenuAndItsRowsWork)
     // "Quit Tarnwell" ends the application.
     ASSERT_TRUE(trayMenu()->click(QStringLiteral("Quit Tarnwell")));
     EXPECT_EQ(waitForExit(), 0);
+}
+
+// Through breaks, a strike, the end of the shift and an overtime pass, trays that keep their own
+// copy of the menu, as GTK and Qt trays do (see DBusMenuMirror), show exactly the rows and key
+// hints the menu has, and so does a fresh read of the layout. Rows are clicked by the ids the GTK
+// tray knows.
+TEST_F(Tray, ATrayThatAppliesTheChangesShowsTheCurrentHints)
+{
+    addStandInAgents();
+    ASSERT_NO_FATAL_FAILURE(startServices(true));
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    ASSERT_TRUE(eventually([&] { return trayMenu().has_value() && !trayMenu()->visibleEntries().empty(); }));
+    DBusMenuMirror tray(DBusMenuMirror::Kind::gtk, trayItem()->service(), *trayItem()->menuPath());
+    DBusMenuMirror qtTray(DBusMenuMirror::Kind::qt, trayItem()->service(), *trayItem()->menuPath());
+    ASSERT_TRUE(tray.following() && qtTray.following());
+
+    const auto common = [](std::vector<std::string> first, std::vector<std::string> pause) {
+        first.emplace_back("Today’s usage");
+        first.insert(first.end(), pause.begin(), pause.end());
+        for (const char* row : {"Open dashboard [Control+D]", "Settings [Control+comma]", "About Tarnwell",
+                                "Quit Tarnwell [Control+Q]"}) {
+            first.emplace_back(row);
+        }
+        return first;
+    };
+    const std::vector<std::string> working =
+        common({"On the clock", "Take a 15-min break [Control+B]"}, {"Pause all agents [Control+P]"});
+    const std::vector<std::string> offShift = common(
+        {"Off shift", "Overtime pass · 15 min", "Overtime pass · 30 min"}, {"Pause all agents [Control+P]"});
+    const auto click = [&](const char* label) {
+        return [&tray, label] { ASSERT_TRUE(tray.click(QString::fromUtf8(label))) << label; };
+    };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Step> steps = {
+        {"at start", [] {}, working},
+        {"a break", click("Take a 15-min break"),
+         common({"On a coffee break", "End break early [Control+E]"}, {"Pause all agents [Control+P]"})},
+        {"the break ended", click("End break early"), working},
+        {"on strike", click("Pause all agents"), common({"On strike"}, {"Resume agents [Control+P]"})},
+        {"resumed", click("Resume agents"), working},
+        {"no working days",
+         [&] {
+             writeSchedule(
+                 R"({"workingEnabled": true, "days": [], "limitEnabled": false, "breaksEnabled": false})");
+         },
+         offShift},
+        {"an overtime pass", click("Overtime pass · 15 min"),
+         common({"Overtime pass", "End overtime pass"}, {"Pause all agents [Control+P]"})},
+        {"the pass ended", click("End overtime pass"), offShift},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_NO_FATAL_FAILURE(step.act());
+        EXPECT_TRUE(eventually([&] {
+            return actions(tray.visibleEntries()) == step.rows &&
+                   actions(trayMenu()->visibleEntries()) == step.rows;
+        })) << "tray: "
+            << ::testing::PrintToString(actions(tray.visibleEntries()))
+            << "\nlayout: " << ::testing::PrintToString(actions(trayMenu()->visibleEntries()));
+        EXPECT_EQ(describe(tray.visibleEntries()), describe(trayMenu()->visibleEntries()));
+        EXPECT_EQ(misnamed(tray.visibleEntries()), std::vector<std::string>{});
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+// A tray host's watcher that takes every call and never answers: the window keeps answering and
+// drawing all the while, and once the watcher has had its time, the application runs in window
+// mode, as the tray cannot be counted on.
+TEST_F(Tray, AWatcherThatNeverAnswersHoldsNothingUp)
+{
+    SilentWatcher silent;
+    BusPresence watcher(QStringLiteral("tw-silent-watcher"),
+                        QString::fromLatin1(StatusNotifierWatcher::service),
+                        QString::fromLatin1(StatusNotifierWatcher::path), &silent);
+    ASSERT_TRUE(watcher.registered());
+    // Set up before: the dashboard with its sidebar.
+    writeText(data + "/setup.json", R"({"completed": true})");
+    ASSERT_NO_FATAL_FAILURE(startServices(false));
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    ASSERT_TRUE(eventually([&] { return shownWindow().has_value() && accessibility().has_value(); }));
+
+    // Answers within a moment, again and again, past the time the watcher is given.
+    QElapsedTimer watched;
+    watched.start();
+    int questions = 0;
+    while (watched.elapsed() < 6'500) {
+        QElapsedTimer asked;
+        asked.start();
+        ASSERT_TRUE(accessibility()->answers(1'000)) << "no answer after " << watched.elapsed() << " ms";
+        ++questions;
+        ASSERT_TRUE(eventually([&] { return asked.elapsed() >= 200; }, 1'000));
+    }
+    EXPECT_GE(questions, 10);
+
+    // And draws: another page shows.
+    const std::uint32_t window = *shownWindow();
+    const QImage before = XWindows::grab(window);
+    ASSERT_TRUE(pressWhenEnabled(QStringLiteral("Edit schedule"), QStringLiteral("push button")));
+    EXPECT_TRUE(eventually([&] { return XWindows::grab(window) != before; }, 2'000));
+
+    // No tray: the rows are in the window's "Tarnwell" menu.
+    ASSERT_TRUE(pressWhenEnabled(QStringLiteral("Tarnwell"), QStringLiteral("menu item")));
+    EXPECT_TRUE(eventually(
+        [&] { return accessibility()->find(QStringLiteral("Pause all agents")).has_value(); }, 5'000));
 }
 
 // A second start brings the running application's window back and ends at once.

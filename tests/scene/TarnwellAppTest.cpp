@@ -11,6 +11,7 @@
 #include "app/ScopedEnvironment.h"
 #include "app/scene/DashboardWindow.h"
 #include "app/scene/QuorinMenu.h"
+#include "app/scene/TrayIcon.h"
 #include "support/TestFiles.h"
 #include "ui/DashboardView.h"
 #include "ui/QuorinResources.h"
@@ -23,7 +24,6 @@
 #include <QImage>
 #include <QMenu>
 #include <QStandardPaths>
-#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
