@@ -204,7 +204,11 @@ TEST_F(OnARealDesktop, AScreenReaderFindsTheControlsByRoleNameAndState)
                           return std::nullopt;
                       }});
     checks.push_back({"daily limit picker", [&]() -> std::optional<std::string> {
-                          const auto pickers = nodes(*schedule, QStringLiteral("Agent time per day"));
+                          // The picker carries its label's name; the label itself is a node too.
+                          auto pickers = nodes(*schedule, QStringLiteral("Agent time per day"));
+                          std::erase_if(pickers, [](const ScreenNode& node) {
+                              return node.role == QLatin1String("label");
+                          });
                           if (pickers.size() != 1 || pickers[0].role != QLatin1String("combo box")) {
                               std::string named;
                               for (const ScreenNode& node : *schedule) {
@@ -223,12 +227,6 @@ TEST_F(OnARealDesktop, AScreenReaderFindsTheControlsByRoleNameAndState)
         if (const auto problem = check.problem()) {
             problems.push_back(std::string(check.what) + ": " + *problem);
         }
-    }
-    // The roles and names above are being fixed in ui/ on another branch. Until that fix is
-    // merged these checks are reported, not failed; remove this skip with the merge.
-    if (!problems.empty()) {
-        GTEST_SKIP() << "waiting for the roles fix in ui/ (sidebar rows, status panel, pickers): "
-                     << ::testing::PrintToString(problems);
     }
     EXPECT_EQ(problems, std::vector<std::string>{});
 }
