@@ -2,7 +2,7 @@
 # bus from session.conf (no service directories, so nothing installed is activated) and the test
 # registers its own stand-in services on it.
 if(TW_APP)
-  file(GLOB _dbus_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/app-dbus/*.cpp"
+  file(GLOB _dbus_srcs "${CMAKE_CURRENT_SOURCE_DIR}/app-dbus/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/app-dbus/*.h")
   add_executable(app_dbus_tests ${_dbus_srcs} ${CMAKE_CURRENT_SOURCE_DIR}/support/BusPresence.cpp)
   set_target_properties(app_dbus_tests PROPERTIES AUTOMOC ON

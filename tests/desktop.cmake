@@ -3,7 +3,7 @@
 # and its accessibility tree, with pictures of its window in build/test-output/.
 if(TW_APP)
   find_library(TW_XCB_LIBRARY xcb REQUIRED)
-  file(GLOB _desktop_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/desktop/*.cpp"
+  file(GLOB _desktop_srcs "${CMAKE_CURRENT_SOURCE_DIR}/desktop/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/desktop/*.h")
   add_executable(desktop_tests ${_desktop_srcs} ${CMAKE_CURRENT_SOURCE_DIR}/support/BusPresence.cpp)
   set_target_properties(desktop_tests PROPERTIES AUTOMOC ON

@@ -3,7 +3,7 @@
 # runs faked. The program sits in a folder of its own with an engine stand-in beside it, where a
 # development build looks for the engine.
 if(TW_APP)
-  file(GLOB _scene_test_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/scene/*.cpp")
+  file(GLOB _scene_test_srcs "${CMAKE_CURRENT_SOURCE_DIR}/scene/*.cpp")
   add_executable(scene_tests ${_scene_test_srcs})
   set_target_properties(scene_tests PROPERTIES AUTOMOC ON
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/scene")
