@@ -9,6 +9,7 @@ if(TW_APP)
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/scene")
   target_link_libraries(scene_tests PRIVATE tw_scene tw_ui Qt6::Test GTest::gtest tw_warnings)
   target_include_directories(scene_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  tw_precompile(scene_tests QT Widgets QTEST GTEST)
   set(_stand_in "${CMAKE_CURRENT_BINARY_DIR}/scene/tarnwell-cli")
   add_custom_command(OUTPUT "${_stand_in}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/scene"
