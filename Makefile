@@ -1,15 +1,17 @@
-# The two commands of the README: `make run` and `make test`. Everything else is CMake.
+# The commands of the README: `make run`, `make check` and `make test`. Everything else is CMake.
 BUILD_DIR ?= build
 SAN_DIR   ?= build-sanitize
 FUZZ_DIR  ?= build-fuzz
 FUZZ_TIME ?= 30
 JOBS      ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# CI: warnings fail the build, and debug information is line tables only (-g1: file and line in
+# backtraces and sanitizer reports, no variables), which takes a quarter off compiling and linking.
 ifeq ($(CI),true)
-CMAKE_FLAGS += -DTW_WERROR=ON
+CMAKE_FLAGS += -DTW_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 endif
 
-.PHONY: all deps configure build test run fuzz sanitize lint clean gallery package
+.PHONY: all deps configure build check test run fuzz sanitize lint clean gallery package
 
 all: build
 
@@ -22,8 +24,13 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The style check first (seconds), then the fuzzer, the sanitizer build's tests and clang-tidy, so
-# that the test runner's summary closes the output.
+# The everyday loop: the build and its tests but those inside the real agents (which install them
+# from the npm registry), and without the fuzzer, sanitizer build and lint that `make test` adds.
+check: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE agents
+
+# The whole gate, as CI runs it. The style check first (seconds), then the fuzzer, the sanitizer
+# build's tests and clang-tidy, so that the test runner's summary closes the output.
 test: build
 	bash scripts/lint.sh format
 	$(MAKE) --no-print-directory fuzz
@@ -44,19 +51,19 @@ sanitize: deps
 	cmake --build $(SAN_DIR) -j $(JOBS)
 	ctest --test-dir $(SAN_DIR) --output-on-failure -j $(JOBS)
 
-# The house style, checked (scripts/lint.sh): clang-format-14 in check mode against .clang-format,
-# and clang-tidy-14 with .clang-tidy over the build's compile_commands.json, on every C++ file git
-# tracks but the window layer's (ui/, gallery/, app/scene/ and tests/ui, tests/scene, tests/desktop;
-# reworked on other branches, they join in one formatting pass). Any finding fails. `make test`
-# runs both: the format check takes seconds, clang-tidy about 15 minutes of processor time (two
-# minutes on eight cores).
+# The house style, checked (scripts/lint.sh): clang-format-14 in check mode against .clang-format
+# on every C++ file git tracks, and clang-tidy-14 with .clang-tidy on every one the build compiles
+# (all but the fuzzer's, built only in $(FUZZ_DIR)), with the headers they include, through the
+# build's compile_commands.json. Any finding fails. `make test` runs both: the format check takes
+# seconds, clang-tidy most of the run's processor time.
 lint: configure
 	LINT_JOBS=$(JOBS) bash scripts/lint.sh all $(BUILD_DIR)
 
 # The JSON parser under libFuzzer with address and undefined-behaviour sanitizers, for FUZZ_TIME
 # seconds on a scratch copy of the committed seed corpus; any crash or report fails the target.
+# Configured without the application, so that the fuzzer's build never looks for Qt.
 fuzz:
-	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -G Ninja -DTW_FUZZ=ON -DTW_TESTS=OFF -DTW_BENCH=OFF
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -G Ninja -DTW_FUZZ=ON -DTW_APP=OFF -DTW_TESTS=OFF -DTW_BENCH=OFF
 	cmake --build $(FUZZ_DIR) --target json_parse_fuzzer -j $(JOBS)
 	rm -rf $(FUZZ_DIR)/corpus/json && mkdir -p $(FUZZ_DIR)/corpus/json $(FUZZ_DIR)/artifacts
 	cp fuzz/corpus/json/* $(FUZZ_DIR)/corpus/json/

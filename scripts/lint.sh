@@ -40,6 +40,23 @@ if [ "$mode" = tidy ] || [ "$mode" = all ]; then
   while IFS= read -r path; do
     compiled["$path"]=1
   done < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json")
+  # The build forces each Qt program's precompiled header (GCC's format) into its files; clang
+  # cannot read it, and each file must compile on its own includes anyway. clang-tidy reads a copy
+  # of the compile commands without it, nor the three GCC warnings turned off beside it
+  # (cmake/Precompiled.cmake), which clang does not know.
+  database=$build
+  forced='-include \(\\"[^"]*\|[^ "]*\)/cmake_pch\.hxx'
+  if grep -q -- "$forced" "$build/compile_commands.json"; then
+    database=$(mktemp -d)
+    trap 'rm -rf "$database"' EXIT
+    sed -e "s# $forced\(\\\\\"\)\{0,1\}##g" -e 's# -Winvalid-pch##g' \
+      -e 's# -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread##g' \
+      "$build/compile_commands.json" >"$database/compile_commands.json"
+    if grep -q -- "$forced" "$database/compile_commands.json"; then
+      echo "clang-tidy: could not take the precompiled headers out of $build/compile_commands.json" >&2
+      exit 1
+    fi
+  fi
   units=()
   for name in "${files[@]}"; do
     [[ $name == *.cpp && -n ${compiled["$top/$name"]:-} ]] || continue
@@ -58,7 +75,7 @@ if [ "$mode" = tidy ] || [ "$mode" = all ]; then
   fi
   # --warnings-as-errors turns every finding into a failing exit status; xargs then exits non-zero.
   if ! printf '%s\n' "${units[@]}" |
-      xargs -d '\n' -P "${LINT_JOBS:-$(nproc)}" -n 4 clang-tidy-14 -p "$build" --quiet --warnings-as-errors='*' \
+      xargs -d '\n' -P "${LINT_JOBS:-$(nproc)}" -n 4 clang-tidy-14 -p "$database" --quiet --warnings-as-errors='*' \
         2> >(grep -Ev 'warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' >&2); then
     echo "clang-tidy: findings above" >&2
     status=1

@@ -3,12 +3,13 @@
 # directories, so nothing installed is activated) and the test registers its own stand-in
 # services on it.
 if(TW_APP)
-  file(GLOB _dbus_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/app-dbus/*.cpp"
+  file(GLOB _dbus_srcs "${CMAKE_CURRENT_SOURCE_DIR}/app-dbus/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/app-dbus/*.h")
   add_executable(app_dbus_tests ${_dbus_srcs} ${CMAKE_CURRENT_SOURCE_DIR}/support/BusPresence.cpp)
   set_target_properties(app_dbus_tests PROPERTIES AUTOMOC ON
     CROSSCOMPILING_EMULATOR "env;TW_PRIVATE_BUS=1;dbus-run-session;--config-file=${CMAKE_CURRENT_SOURCE_DIR}/app-dbus/session.conf;--")
   target_link_libraries(app_dbus_tests PRIVATE tw_app tw_ui Qt6::DBus Qt6::Test GTest::gtest tw_warnings)
   target_include_directories(app_dbus_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  tw_precompile(app_dbus_tests QT Core QTEST GTEST)
   gtest_discover_tests(app_dbus_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS dbus)
 endif()
