@@ -38,14 +38,14 @@ test: build
 	LINT_JOBS=$(JOBS) bash scripts/lint.sh tidy $(BUILD_DIR)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# The non-Qt layers (core, integration, engine, ui-model and their tests) built with the address and
-# undefined-behaviour sanitizers (any report fails the test that caused it), and their tests run.
-# That is where the engine's and the readers' memory and integer handling lives. Left out through
-# TW_APP=OFF: the Qt application and windows, which would triple the cost (measured: the whole tree
-# sanitized takes 42 minutes of processor time to build and 143 s to test, these layers 14 minutes
-# and 32 s); the benchmark; the tests inside the real agents (they check
-# the agents' side of the hooks, which the plain build's run covers, and would install them a second
-# time); the self-contained-engine check skips itself.
+# The non-Qt layers (core, engine, integration, cli, ui-model and their tests) built with the
+# address and undefined-behaviour sanitizers (any report fails the test that caused it), and their
+# tests run. That is where the engine's and the readers' memory and integer handling lives. Left out
+# through TW_APP=OFF: the Qt application and windows, which would triple the cost (measured: the
+# whole tree sanitized takes 42 minutes of processor time to build and 143 s to test, these layers
+# 14 minutes and 32 s); the benchmark; the tests inside the real agents (they check the agents' side
+# of the hooks, which the plain build's run covers, and would install them a second time); the
+# self-contained-engine check skips itself.
 sanitize: deps
 	cmake -S . -B $(SAN_DIR) -G Ninja $(CMAKE_FLAGS) -DTW_SANITIZE=ON -DTW_APP=OFF -DTW_BENCH=OFF -DTW_AGENT_TESTS=OFF
 	cmake --build $(SAN_DIR) -j $(JOBS)
@@ -79,7 +79,7 @@ gallery: configure
 # The desktop application from the build tree (a development build: the engine beside it is
 # tarnwell-cli, and it never updates itself).
 run: build
-	$(BUILD_DIR)/app/scene/tarnwell-app
+	$(BUILD_DIR)/app/tarnwell-app
 
 # The release archive: $(BUILD_DIR)/Tarnwell-<version>-linux-<arch>.tar.gz, holding the Tarnwell
 # folder to unpack into ~/Applications.

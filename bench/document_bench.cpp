@@ -6,10 +6,10 @@
 //   - the certificate as PDF bytes (one page of 1200 x 840 pt).
 // Usage: tarnwell-document-bench [iterations]  (default 40)
 #include "Measure.h"
-#include "ui/DocumentExporter.h"
-#include "ui/QuorinDocument.h"
-#include "ui/QuorinResources.h"
-#include "ui/Theme.h"
+#include "ui/sheets/DocumentExporter.h"
+#include "ui/sheets/QuorinDocument.h"
+#include "ui/theme/QuorinResources.h"
+#include "ui/theme/Theme.h"
 
 #include <QApplication>
 #include <QImage>

@@ -8,8 +8,8 @@
 //     for checks in 8 threads of this process (the lock's hand-over without program starts).
 // Usage: tarnwell-bench [iterations] [folder for the data]  (defaults: 300, /tmp)
 
-#include "core/Engine.h"
 #include "core/FileUtil.h"
+#include "engine/Engine.h"
 
 #include <algorithm>
 #include <charconv>

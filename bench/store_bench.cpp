@@ -8,13 +8,13 @@
 //     30 seconds while it shows.
 // Usage: tarnwell-store-bench [iterations] [folder for the data]  (defaults: 2000, /tmp)
 
-#include "app/QuorinStore.h"
-#include "app/SystemClock.h"
 #include "core/Calendar.h"
 #include "core/FileUtil.h"
 #include "core/QuorinData.h"
 #include "core/QuorinSchedule.h"
-#include "tests/app/Fakes.h"
+#include "store/QuorinStore.h"
+#include "store/desktop/SystemClock.h"
+#include "tests/store/Fakes.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -10,11 +10,11 @@
 // exactly the widgets it had before (the same objects, none added or removed).
 // Usage: tarnwell-ui-bench [iterations] [section]  (defaults: 200, home)
 #include "Measure.h"
-#include "ui/DashboardView.h"
-#include "ui/Motion.h"
-#include "ui/PageRegistry.h"
-#include "ui/Theme.h"
 #include "ui/UiFixture.h"
+#include "ui/shell/DashboardView.h"
+#include "ui/shell/PageRegistry.h"
+#include "ui/theme/Motion.h"
+#include "ui/theme/Theme.h"
 
 #include <QApplication>
 #include <QImage>

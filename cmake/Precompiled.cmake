@@ -15,7 +15,7 @@
 #
 # Usage: tw_precompile(<target> QT Core|Widgets [QTEST] [GTEST])
 #   QT Core      Qt Core's everyday classes (the store and its tests)
-#   QT Widgets   those and Qt Widgets' (the window layer, the scene, the gallery, their tests)
+#   QT Widgets   those and Qt Widgets' (the window layer, the application, the gallery, their tests)
 #   QTEST        Qt Test (programs that link Qt6::Test)
 #   GTEST        GoogleTest (the test programs)
 

@@ -7,11 +7,16 @@ if(TW_WERROR)
   target_compile_options(tw_warnings INTERFACE -Werror)
 endif()
 
-# A layer library made of every .cpp in its folder, so that new files need no edit here.
-# Usage: tw_layer_library(<target> [DEPS <libs>...])
+# A layer library made of every .cpp in its folder and in the given subfolders, so that new files
+# need no edit here.
+# Usage: tw_layer_library(<target> [FOLDERS <subfolders>...] [DEPS <libs>...])
 function(tw_layer_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS" ${ARGN})
   file(GLOB _srcs "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(_folder IN LISTS ARG_FOLDERS)
+    file(GLOB _folder_srcs "${CMAKE_CURRENT_SOURCE_DIR}/${_folder}/*.cpp")
+    list(APPEND _srcs ${_folder_srcs})
+  endforeach()
   add_library(${name} STATIC ${_srcs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE tw_warnings)

@@ -2,10 +2,10 @@
 // errors and invalid saved data, before the first scan, with the disclosures open; and a board
 // of its shared pieces (scan button, notice, self-test card) in each of their states.
 #include "Gallery.h"
-#include "ui/Disclosure.h"
-#include "ui/Notice.h"
-#include "ui/ScanButton.h"
-#include "ui/SetupCheck.h"
+#include "ui/pages/SetupCheck.h"
+#include "ui/widgets/Disclosure.h"
+#include "ui/widgets/Notice.h"
+#include "ui/widgets/ScanButton.h"
 
 #include <QHBoxLayout>
 

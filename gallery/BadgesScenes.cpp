@@ -1,7 +1,7 @@
 // The badges sheet over the dashboard: nothing earned yet, a few pins, and all eight, at the wide
 // and the narrow window size.
 #include "Gallery.h"
-#include "ui/DashboardView.h"
+#include "ui/shell/DashboardView.h"
 
 namespace {
 

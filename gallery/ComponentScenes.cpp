@@ -1,19 +1,19 @@
 // The shared pieces on boards: buttons in every state, cards with their headings and links, the
 // page header, the status chip of every status, toasts, the symbols and the art.
 #include "Gallery.h"
-#include "ui/ArtImage.h"
-#include "ui/BrandMark.h"
-#include "ui/CardFrame.h"
-#include "ui/CardHeading.h"
-#include "ui/LinkButton.h"
-#include "ui/PageHeader.h"
-#include "ui/QuorinButton.h"
-#include "ui/StatusChip.h"
-#include "ui/SymbolView.h"
-#include "ui/Symbols.h"
-#include "ui/TextLabel.h"
-#include "ui/ToastView.h"
-#include "ui/Typeface.h"
+#include "ui/shell/StatusChip.h"
+#include "ui/shell/ToastView.h"
+#include "ui/theme/ArtImage.h"
+#include "ui/theme/Symbols.h"
+#include "ui/theme/Typeface.h"
+#include "ui/widgets/BrandMark.h"
+#include "ui/widgets/CardFrame.h"
+#include "ui/widgets/CardHeading.h"
+#include "ui/widgets/LinkButton.h"
+#include "ui/widgets/PageHeader.h"
+#include "ui/widgets/QuorinButton.h"
+#include "ui/widgets/SymbolView.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QGridLayout>
 #include <QPainter>

@@ -1,9 +1,9 @@
 // The certificate and overtime-notice sheets over the dashboard, and the two documents written as
 // PDF and PNG files beside the pictures, exactly as the save buttons write them.
 #include "Gallery.h"
-#include "ui/DashboardView.h"
-#include "ui/DocumentExporter.h"
-#include "ui/DocumentSheet.h"
+#include "ui/sheets/DocumentExporter.h"
+#include "ui/sheets/DocumentSheet.h"
+#include "ui/shell/DashboardView.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #include "Gallery.h"
 
-#include "ui/Brand.h"
-#include "ui/TextLabel.h"
-#include "ui/Typeface.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/Typeface.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

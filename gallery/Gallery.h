@@ -18,8 +18,8 @@
 
 #include "ui-model/Models.h"
 #include "ui-model/StatusPresentation.h"
-#include "ui/DashboardView.h"
 #include "ui/UiFixture.h"
+#include "ui/shell/DashboardView.h"
 
 #include <QWidget>
 #include <functional>

@@ -6,12 +6,12 @@
 // pins on their own.
 #include "Gallery.h"
 #include "ui-model/Badge.h"
-#include "ui/HomeView.h"
-#include "ui/PinView.h"
-#include "ui/QuorinButton.h"
-#include "ui/StatusActions.h"
-#include "ui/StatusPanel.h"
-#include "ui/ToneLabel.h"
+#include "ui/pages/HomeView.h"
+#include "ui/pages/StatusActions.h"
+#include "ui/pages/StatusPanel.h"
+#include "ui/widgets/PinView.h"
+#include "ui/widgets/QuorinButton.h"
+#include "ui/widgets/ToneLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

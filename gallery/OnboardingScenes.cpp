@@ -3,7 +3,7 @@
 // saved data and with one agent connected; the boundaries step; the check step before the
 // self-test, after it passed and after it failed. Wide and narrow.
 #include "Gallery.h"
-#include "ui/DashboardView.h"
+#include "ui/shell/DashboardView.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the limit turned off, and a week of absurd figures from a hand-edited file (huge, infinite and
 // NaN minutes, more than eight changes with long summaries), at the wide and the narrow size.
 #include "Gallery.h"
-#include "ui/DashboardView.h"
+#include "ui/shell/DashboardView.h"
 
 #include <limits>
 

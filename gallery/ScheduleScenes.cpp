@@ -3,11 +3,11 @@
 // page shows the defaults while the status asks for attention), at the wide and the narrow size;
 // a daily-limit picker open, and a typed start time that could not be read.
 #include "Gallery.h"
-#include "ui/DashboardView.h"
-#include "ui/PresetPicker.h"
-#include "ui/ScheduleEditor.h"
-#include "ui/ScheduleView.h"
-#include "ui/TimeField.h"
+#include "ui/pages/ScheduleEditor.h"
+#include "ui/pages/ScheduleView.h"
+#include "ui/shell/DashboardView.h"
+#include "ui/widgets/PresetPicker.h"
+#include "ui/widgets/TimeField.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

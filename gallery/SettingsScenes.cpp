@@ -3,7 +3,7 @@
 // and off, and an unreadable activity file with the policy engine missing. The windows are as tall
 // as the page, so every card shows.
 #include "Gallery.h"
-#include "ui/DashboardView.h"
+#include "ui/shell/DashboardView.h"
 
 namespace {
 

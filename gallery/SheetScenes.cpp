@@ -1,7 +1,7 @@
 // The coffee-break sheet before a break (the reminder) and during one (the countdown), and the
 // strike sheet, over the dashboard at the wide and the narrow size.
 #include "Gallery.h"
-#include "ui/DashboardView.h"
+#include "ui/shell/DashboardView.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // sheet and the onboarding flow, and the keyboard focus on a sidebar row and on a button, at the
 // wide and the narrow window size.
 #include "Gallery.h"
-#include "ui/DashboardView.h"
-#include "ui/QuorinButton.h"
-#include "ui/Sidebar.h"
-#include "ui/SidebarItem.h"
+#include "ui/shell/DashboardView.h"
+#include "ui/shell/Sidebar.h"
+#include "ui/shell/SidebarItem.h"
+#include "ui/widgets/QuorinButton.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,8 +1,8 @@
 // The tray: its menu for the statuses with the most and the fewest rows (and an update offer
 // whose version text holds an "&"), and the tray icon of every status at panel sizes.
 #include "Gallery.h"
-#include "app/scene/QuorinMenu.h"
-#include "app/scene/StatusIcon.h"
+#include "app/QuorinMenu.h"
+#include "app/StatusIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

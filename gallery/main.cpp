@@ -4,10 +4,10 @@
 //
 // Usage: tarnwell-gallery <output folder> [name filter]
 #include "Gallery.h"
-#include "ui/Appearance.h"
-#include "ui/Motion.h"
-#include "ui/Theme.h"
 #include "ui/WidgetProbe.h"
+#include "ui/theme/Appearance.h"
+#include "ui/theme/Motion.h"
+#include "ui/theme/Theme.h"
 
 #include <QApplication>
 #include <QDir>

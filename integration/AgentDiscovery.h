@@ -4,7 +4,7 @@
 // print (the version line and Codex's hooks feature line).
 
 #include "core/JSONValue.h"
-#include "core/ProcessRunner.h"
+#include "engine/ProcessRunner.h"
 
 #include <functional>
 #include <map>

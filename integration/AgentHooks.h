@@ -6,8 +6,8 @@
 
 #include "core/AgentNames.h"
 #include "core/JSONValue.h"
-#include "core/ProcessRunner.h"
 #include "core/Result.h"
+#include "engine/ProcessRunner.h"
 
 #include <map>
 #include <optional>

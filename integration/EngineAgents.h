@@ -5,9 +5,9 @@
 // results the application reads (EngineAgents.cpp). Works on a TarnwellEngine and reads the world
 // only through its context.
 
-#include "core/Engine.h"
 #include "core/JSONValue.h"
 #include "core/Result.h"
+#include "engine/Engine.h"
 #include "integration/AgentDiscovery.h"
 #include "integration/AgentHooks.h"
 #include "integration/EngineRuntime.h"

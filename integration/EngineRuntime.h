@@ -5,8 +5,8 @@
 // agent was last connected). Also the questions the doctor and the command line ask about the
 // copy and about the application itself.
 
-#include "core/Engine.h"
 #include "core/JSONValue.h"
+#include "engine/Engine.h"
 
 #include <optional>
 #include <string>

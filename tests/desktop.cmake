@@ -7,8 +7,8 @@ if(TW_APP)
     "${CMAKE_CURRENT_SOURCE_DIR}/desktop/*.h")
   add_executable(desktop_tests ${_desktop_srcs} ${CMAKE_CURRENT_SOURCE_DIR}/support/BusPresence.cpp)
   set_target_properties(desktop_tests PROPERTIES AUTOMOC ON
-    CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_SOURCE_DIR}/desktop/run-desktop.sh;${CMAKE_CURRENT_SOURCE_DIR}/app-dbus/session.conf")
-  target_link_libraries(desktop_tests PRIVATE tw_app tw_core Qt6::Gui Qt6::DBus GTest::gtest ${TW_XCB_LIBRARY} tw_warnings)
+    CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_SOURCE_DIR}/desktop/run-desktop.sh;${CMAKE_CURRENT_SOURCE_DIR}/store-dbus/session.conf")
+  target_link_libraries(desktop_tests PRIVATE tw_store tw_core Qt6::Gui Qt6::DBus GTest::gtest ${TW_XCB_LIBRARY} tw_warnings)
   target_include_directories(desktop_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   tw_precompile(desktop_tests QT Core GTEST)
   target_compile_definitions(desktop_tests PRIVATE

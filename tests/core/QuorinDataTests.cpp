@@ -1,7 +1,7 @@
 #include "core/FileUtil.h"
 #include "core/PolicyError.h"
 #include "core/QuorinData.h"
-#include "tests/core/EngineTestSupport.h"
+#include "support/TestFiles.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class QuorinDataTest : public tarnwell::core::testing::ScratchFolderTest
+class QuorinDataTest : public tarnwell::testing::ScratchFolderTest
 {
 protected:
     QuorinDataTest() : ScratchFolderTest("tarnwell-data-test-") {}

@@ -4,9 +4,9 @@
 // agents it connects run a copy of its own engine that knows the installed folder.
 
 #include "DesktopFixture.h"
-#include "app/DesktopEntry.h"
 #include "core/JSONValue.h"
 #include "core/Shell.h"
+#include "store/desktop/DesktopEntry.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 // a fake engine executable, a fixed clock, and no real agent executables (locate answers nothing
 // unless a test says otherwise).
 
-#include "core/Engine.h"
+#include "engine/Engine.h"
 #include "integration/EngineAgents.h"
 #include "integration/PathNames.h"
 #include "support/TestFiles.h"

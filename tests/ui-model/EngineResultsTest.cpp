@@ -4,7 +4,7 @@
 // another.
 
 #include "core/JSONValue.h"
-#include "engine/EngineRun.h"
+#include "support/EngineRun.h"
 #include "support/TestFiles.h"
 #include "ui-model/AgentCardPresentation.h"
 #include "ui-model/Models.h"

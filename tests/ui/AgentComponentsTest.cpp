@@ -1,10 +1,10 @@
 // The scan button, the notice banner and the self-test card that the Agents page and the
 // onboarding flow share.
-#include "ui/Notice.h"
-#include "ui/ScanButton.h"
-#include "ui/SetupCheck.h"
-#include "ui/SymbolView.h"
 #include "ui/UiTest.h"
+#include "ui/pages/SetupCheck.h"
+#include "ui/widgets/Notice.h"
+#include "ui/widgets/ScanButton.h"
+#include "ui/widgets/SymbolView.h"
 
 #include <QPainter>
 #include <QTest>

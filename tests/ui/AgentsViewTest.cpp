@@ -1,18 +1,18 @@
 // The Agents page as a person sees and uses it: the card of each agent state, the notices, the
 // commands every control sends, busy and invalid data disabling what would start another
 // command, Ctrl+R, plain text from the engine, and the launcher command.
-#include "ui/AgentsView.h"
+#include "ui/pages/AgentsView.h"
 
-#include "ui/AgentCard.h"
-#include "ui/DashboardView.h"
-#include "ui/Disclosure.h"
-#include "ui/Notice.h"
-#include "ui/PageRegistry.h"
-#include "ui/ScanButton.h"
-#include "ui/SelectableLabel.h"
-#include "ui/SetupCheck.h"
-#include "ui/ToneLabel.h"
 #include "ui/UiTest.h"
+#include "ui/pages/AgentCard.h"
+#include "ui/pages/SetupCheck.h"
+#include "ui/shell/DashboardView.h"
+#include "ui/shell/PageRegistry.h"
+#include "ui/widgets/Disclosure.h"
+#include "ui/widgets/Notice.h"
+#include "ui/widgets/ScanButton.h"
+#include "ui/widgets/SelectableLabel.h"
+#include "ui/widgets/ToneLabel.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,11 +1,11 @@
-#include "ui/BadgesSheet.h"
+#include "ui/sheets/BadgesSheet.h"
 
 #include "ui-model/Badge.h"
-#include "ui/DashboardView.h"
-#include "ui/PageRegistry.h"
-#include "ui/PinView.h"
-#include "ui/SheetHost.h"
 #include "ui/UiTest.h"
+#include "ui/shell/DashboardView.h"
+#include "ui/shell/PageRegistry.h"
+#include "ui/shell/SheetHost.h"
+#include "ui/widgets/PinView.h"
 
 #include <QTest>
 

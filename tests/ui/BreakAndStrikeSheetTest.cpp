@@ -1,10 +1,10 @@
-#include "ui/CoffeeBreakSheet.h"
-#include "ui/DashboardView.h"
-#include "ui/MonoDigitLabel.h"
-#include "ui/PageRegistry.h"
-#include "ui/SheetHost.h"
-#include "ui/StrikeSheet.h"
 #include "ui/UiTest.h"
+#include "ui/sheets/CoffeeBreakSheet.h"
+#include "ui/sheets/StrikeSheet.h"
+#include "ui/shell/DashboardView.h"
+#include "ui/shell/PageRegistry.h"
+#include "ui/shell/SheetHost.h"
+#include "ui/widgets/MonoDigitLabel.h"
 
 #include <QTest>
 #include <QTimer>

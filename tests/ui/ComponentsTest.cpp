@@ -1,13 +1,13 @@
-#include "ui/AdaptiveBoxLayout.h"
-#include "ui/ArtImage.h"
-#include "ui/CardFrame.h"
-#include "ui/HomeCardsLayout.h"
-#include "ui/LinkButton.h"
-#include "ui/PageHeader.h"
-#include "ui/QuorinButton.h"
-#include "ui/TextLabel.h"
-#include "ui/Typeface.h"
 #include "ui/UiTest.h"
+#include "ui/layouts/AdaptiveBoxLayout.h"
+#include "ui/layouts/HomeCardsLayout.h"
+#include "ui/theme/ArtImage.h"
+#include "ui/theme/Typeface.h"
+#include "ui/widgets/CardFrame.h"
+#include "ui/widgets/LinkButton.h"
+#include "ui/widgets/PageHeader.h"
+#include "ui/widgets/QuorinButton.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QAccessible>
 #include <QPainter>

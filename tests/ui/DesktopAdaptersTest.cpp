@@ -1,6 +1,6 @@
-#include "ui/DesktopUrlOpener.h"
-#include "ui/MessageBoxPrompter.h"
 #include "ui/UiTest.h"
+#include "ui/desktop/DesktopUrlOpener.h"
+#include "ui/desktop/MessageBoxPrompter.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,13 +1,13 @@
-#include "ui/Brand.h"
-#include "ui/DashboardView.h"
-#include "ui/DocumentExporter.h"
-#include "ui/DocumentPreview.h"
-#include "ui/DocumentSheet.h"
 #include "ui/FakeFileChooser.h"
-#include "ui/PageRegistry.h"
-#include "ui/QuorinResources.h"
-#include "ui/SheetHost.h"
 #include "ui/UiTest.h"
+#include "ui/sheets/DocumentExporter.h"
+#include "ui/sheets/DocumentPreview.h"
+#include "ui/sheets/DocumentSheet.h"
+#include "ui/shell/DashboardView.h"
+#include "ui/shell/PageRegistry.h"
+#include "ui/shell/SheetHost.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/QuorinResources.h"
 
 #include <QDir>
 #include <QFile>

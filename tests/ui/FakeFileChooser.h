@@ -2,7 +2,7 @@
 // A save panel with a preset answer: records what it was asked and returns the path the test
 // chose, or nothing (the user cancelled).
 
-#include "app/Desktop.h"
+#include "ui-model/Desktop.h"
 
 #include <optional>
 #include <string>

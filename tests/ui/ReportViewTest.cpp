@@ -1,12 +1,12 @@
-#include "ui/ReportView.h"
+#include "ui/pages/ReportView.h"
 
-#include "ui/Brand.h"
-#include "ui/CardFrame.h"
 #include "ui/FakeFileChooser.h"
-#include "ui/PageRegistry.h"
-#include "ui/ReportFigures.h"
 #include "ui/UiTest.h"
-#include "ui/WeeklyChart.h"
+#include "ui/pages/ReportFigures.h"
+#include "ui/pages/WeeklyChart.h"
+#include "ui/shell/PageRegistry.h"
+#include "ui/theme/Brand.h"
+#include "ui/widgets/CardFrame.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,15 +1,15 @@
-#include "ui/ScheduleView.h"
+#include "ui/pages/ScheduleView.h"
 
 #include "ui-model/SchedulePresets.h"
-#include "ui/DayPicker.h"
-#include "ui/PageRegistry.h"
-#include "ui/PresetPicker.h"
-#include "ui/QuorinButton.h"
-#include "ui/ScheduleCard.h"
-#include "ui/ScheduleEditor.h"
-#include "ui/SwitchButton.h"
-#include "ui/TimeField.h"
 #include "ui/UiTest.h"
+#include "ui/pages/ScheduleCard.h"
+#include "ui/pages/ScheduleEditor.h"
+#include "ui/shell/PageRegistry.h"
+#include "ui/widgets/DayPicker.h"
+#include "ui/widgets/PresetPicker.h"
+#include "ui/widgets/QuorinButton.h"
+#include "ui/widgets/SwitchButton.h"
+#include "ui/widgets/TimeField.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

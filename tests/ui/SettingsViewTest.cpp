@@ -1,11 +1,11 @@
-#include "ui/SettingsView.h"
+#include "ui/pages/SettingsView.h"
 
 #include "ui-model/SettingsPresentation.h"
-#include "ui/PageRegistry.h"
-#include "ui/QuorinButton.h"
-#include "ui/SwitchButton.h"
-#include "ui/SymbolView.h"
 #include "ui/UiTest.h"
+#include "ui/shell/PageRegistry.h"
+#include "ui/widgets/QuorinButton.h"
+#include "ui/widgets/SwitchButton.h"
+#include "ui/widgets/SymbolView.h"
 
 #include <QTest>
 #include <deque>

@@ -1,10 +1,10 @@
 #include "support/Fifo.h"
-#include "ui/ArtImage.h"
-#include "ui/BrandMark.h"
-#include "ui/QuorinResources.h"
-#include "ui/Symbols.h"
-#include "ui/Typeface.h"
 #include "ui/UiTest.h"
+#include "ui/theme/ArtImage.h"
+#include "ui/theme/QuorinResources.h"
+#include "ui/theme/Symbols.h"
+#include "ui/theme/Typeface.h"
+#include "ui/widgets/BrandMark.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // The tone label and the pin: their symbols and colours, the pin's look when earned and not, its
 // two-line name, and what assistive technology reads.
-#include "ui/PinView.h"
-#include "ui/SymbolView.h"
-#include "ui/TextLabel.h"
-#include "ui/ToneLabel.h"
 #include "ui/UiTest.h"
+#include "ui/widgets/PinView.h"
+#include "ui/widgets/SymbolView.h"
+#include "ui/widgets/TextLabel.h"
+#include "ui/widgets/ToneLabel.h"
 
 #include <QAccessible>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "ui-model/DashboardUIState.h"
 #include "ui-model/Models.h"
 #include "ui-model/StatusPresentation.h"
-#include "ui/DashboardPage.h"
+#include "ui/shell/DashboardPage.h"
 
 #include <algorithm>
 #include <chrono>

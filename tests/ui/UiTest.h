@@ -2,10 +2,10 @@
 // The GoogleTest side of the window-layer fixtures: a test with a stage, the appearance forced
 // for its duration and widgets shown off screen.
 
-#include "ui/Appearance.h"
-#include "ui/Brand.h"
 #include "ui/UiFixture.h"
 #include "ui/WidgetProbe.h"
+#include "ui/theme/Appearance.h"
+#include "ui/theme/Brand.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ui/WeeklyChartLayout.h"
+#include "ui/pages/WeeklyChartLayout.h"
 
 #include "ui/UiFixture.h"
 

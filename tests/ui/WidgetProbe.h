@@ -2,9 +2,9 @@
 // Looking at widgets as a person does: the texts that are visible, in reading order; buttons
 // found by what they say; colours read from a grab at a point.
 
-#include "ui/PlainText.h"
-#include "ui/QuorinButton.h"
-#include "ui/TextLabel.h"
+#include "ui/widgets/PlainText.h"
+#include "ui/widgets/QuorinButton.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

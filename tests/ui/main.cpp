@@ -1,8 +1,8 @@
 // The window-layer tests run under a QApplication on the offscreen platform, in New York time
 // and an English locale, with the theme installed and animations off, so every grab and every
 // text is the same on every machine.
-#include "ui/Motion.h"
-#include "ui/Theme.h"
+#include "ui/theme/Motion.h"
+#include "ui/theme/Theme.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,0 +1,290 @@
+#include "engine/ProcessRunner.h"
+
+#include "core/FileDescriptor.h"
+#include "core/UTF8.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tarnwell::core::ProcessRunner {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds until `deadline` for poll, rounded up so we never wake early and spin.
+int pollTimeout(Clock::time_point deadline)
+{
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) {
+        return 0;
+    }
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return ms > 60000 ? 60000 : static_cast<int>(ms);
+}
+
+Clock::time_point deadlineAfter(double seconds)
+{
+    if (!(seconds > 0)) {
+        return Clock::now();
+    }
+    // A day is far beyond any caller's limit and keeps the conversion in range.
+    const double bounded = std::min(seconds, 86400.0);
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bounded));
+}
+
+// Moves a descriptor above the standard three, so dup2 onto 1 in the child always creates a new
+// descriptor without close-on-exec.
+bool moveAboveStandard(FileDescriptor& fd)
+{
+    if (fd.get() > 2) {
+        return true;
+    }
+    const int moved = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3);
+    if (moved < 0) {
+        return false;
+    }
+    fd.reset(moved);
+    return true;
+}
+
+int openPidFd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    // A pidfd is close-on-exec by default.
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+int statusOf(int waitStatus)
+{
+    if (WIFEXITED(waitStatus)) {
+        return WEXITSTATUS(waitStatus);
+    }
+    if (WIFSIGNALED(waitStatus)) {
+        return WTERMSIG(waitStatus);
+    }
+    return waitStatus;
+}
+
+// Collects the child's output up to the limit and drains the rest.
+struct OutputReader
+{
+    FileDescriptor pipe;
+    std::string bytes;
+
+    // Reads what is available. Returns false at end-of-file (or a read error), after closing.
+    bool readAvailable()
+    {
+        char buffer[65536];
+        // A bounded number of full reads, so an endless writer cannot keep us from the deadline.
+        for (int reads = 0; reads < 16; ++reads) {
+            const ssize_t got = ::read(pipe.get(), buffer, sizeof buffer);
+            if (got > 0) {
+                const std::size_t room = outputLimit - std::min(outputLimit, bytes.size());
+                bytes.append(buffer, std::min(room, static_cast<std::size_t>(got)));
+                if (static_cast<std::size_t>(got) < sizeof buffer) {
+                    return true;
+                }
+                continue;
+            }
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                return true;
+            }
+            pipe.reset();
+            return false;
+        }
+        return true;
+    }
+};
+
+class SpawnResources
+{
+public:
+    SpawnResources()
+    {
+        m_actionsReady = ::posix_spawn_file_actions_init(&actions) == 0;
+        m_attrReady = ::posix_spawnattr_init(&attr) == 0;
+    }
+    SpawnResources(const SpawnResources&) = delete;
+    SpawnResources& operator=(const SpawnResources&) = delete;
+    ~SpawnResources()
+    {
+        if (m_actionsReady) {
+            ::posix_spawn_file_actions_destroy(&actions);
+        }
+        if (m_attrReady) {
+            ::posix_spawnattr_destroy(&attr);
+        }
+    }
+    [[nodiscard]] bool ready() const { return m_actionsReady && m_attrReady; }
+
+    posix_spawn_file_actions_t actions{};
+    posix_spawnattr_t attr{};
+
+private:
+    bool m_actionsReady = false;
+    bool m_attrReady = false;
+};
+
+} // namespace
+
+std::optional<ProcessOutput> run(const std::string& executable, const std::vector<std::string>& arguments,
+                                 const Environment& environment, double timeLimit)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    OutputReader reader{FileDescriptor(fds[0]), {}};
+    FileDescriptor writeEnd(fds[1]);
+    if (!moveAboveStandard(reader.pipe) || !moveAboveStandard(writeEnd)) {
+        return std::nullopt;
+    }
+
+    SpawnResources spawn;
+    if (!spawn.ready()) {
+        return std::nullopt;
+    }
+    // Standard input reads end-of-file at once, standard error is discarded, standard output is
+    // our pipe. Every other descriptor of ours is close-on-exec and stays behind.
+    if (::posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0) != 0 ||
+        ::posix_spawn_file_actions_adddup2(&spawn.actions, writeEnd.get(), 1) != 0 ||
+        ::posix_spawn_file_actions_addopen(&spawn.actions, 2, "/dev/null", O_WRONLY, 0) != 0) {
+        return std::nullopt;
+    }
+    // Its own process group, so a timeout signal reaches the helpers it started; a clean signal
+    // mask and default SIGPIPE and SIGXFSZ whatever the caller set (the engine ignores both).
+    sigset_t empty;
+    sigemptyset(&empty);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
+    if (::posix_spawnattr_setflags(&spawn.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                                    POSIX_SPAWN_SETSIGDEF) != 0 ||
+        ::posix_spawnattr_setpgroup(&spawn.attr, 0) != 0 ||
+        ::posix_spawnattr_setsigmask(&spawn.attr, &empty) != 0 ||
+        ::posix_spawnattr_setsigdefault(&spawn.attr, &defaults) != 0) {
+        return std::nullopt;
+    }
+
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(const_cast<char*>(executable.c_str()));
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> entries;
+    entries.reserve(environment.size());
+    for (const auto& [name, value] : environment) {
+        entries.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp;
+    envp.reserve(entries.size() + 1);
+    for (std::string& entry : entries) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+
+    pid_t pid = -1;
+    // glibc's posix_spawn reports a failed exec (no such file, not executable) as its result.
+    if (::posix_spawn(&pid, executable.c_str(), &spawn.actions, &spawn.attr, argv.data(), envp.data()) != 0) {
+        return std::nullopt;
+    }
+    writeEnd.reset();
+
+    const int flags = ::fcntl(reader.pipe.get(), F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(reader.pipe.get(), F_SETFL, flags | O_NONBLOCK);
+    }
+    // Without a pidfd (an old kernel, a sandbox) we look for the child's end every few ms.
+    FileDescriptor pidfd(openPidFd(pid));
+    constexpr int fallbackPollMs = 5;
+
+    const auto deadline = deadlineAfter(timeLimit);
+    bool ended = false;
+    int waitStatus = 0;
+    while (!ended) {
+        pollfd fdsToWatch[2];
+        nfds_t count = 0;
+        if (reader.pipe) {
+            fdsToWatch[count++] = {reader.pipe.get(), POLLIN, 0};
+        }
+        if (pidfd) {
+            fdsToWatch[count++] = {pidfd.get(), POLLIN, 0};
+        }
+        int timeout = pollTimeout(deadline);
+        if (!pidfd) {
+            timeout = std::min(timeout, fallbackPollMs);
+        }
+        const int ready = ::poll(fdsToWatch, count, timeout);
+        if (ready < 0 && errno != EINTR) {
+            break;
+        }
+        if (reader.pipe && ready > 0 && fdsToWatch[0].revents != 0) {
+            reader.readAvailable();
+        }
+        pid_t reaped;
+        do {
+            reaped = ::waitpid(pid, &waitStatus, WNOHANG);
+        } while (reaped < 0 && errno == EINTR);
+        if (reaped == pid) {
+            ended = true;
+        } else if (reaped < 0) {
+            // Someone else reaped our child (a SIGCHLD handler set to ignore); no status to give.
+            return std::nullopt;
+        } else if (Clock::now() >= deadline) {
+            break;
+        }
+    }
+
+    if (!ended) {
+        // Over time: ask the whole group to stop and return at once. One reap attempt keeps a
+        // quick exit from lingering as a zombie; a slower one is reaped when we exit.
+        ::kill(-pid, SIGTERM);
+        ::waitpid(pid, &waitStatus, WNOHANG);
+        return std::nullopt;
+    }
+
+    // The child has ended; a grandchild that inherited the pipe may still hold it open. Wait a
+    // little for end-of-file, then give the output up.
+    const auto readerDeadline = deadlineAfter(readerGraceSeconds);
+    while (reader.pipe) {
+        if (Clock::now() >= readerDeadline) {
+            // Still open (a grandchild holds it, perhaps writing without end): no output.
+            reader.pipe.reset();
+            reader.bytes.clear();
+            break;
+        }
+        pollfd watch{reader.pipe.get(), POLLIN, 0};
+        const int ready = ::poll(&watch, 1, pollTimeout(readerDeadline));
+        if (ready < 0 && errno != EINTR) {
+            reader.pipe.reset();
+            break;
+        }
+        if (ready > 0 && !reader.readAvailable()) {
+            break;
+        }
+    }
+
+    return ProcessOutput{statusOf(waitStatus), UTF8::repaired(reader.bytes)};
+}
+
+} // namespace tarnwell::core::ProcessRunner

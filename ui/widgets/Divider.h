@@ -1,0 +1,25 @@
+#pragma once
+// A 1 px horizontal rule in a Brand colour (Brand line by default), for the lines between a
+// card's heading and body and between rows. Decorative: hidden from assistive technology.
+
+#include "ui/theme/Brand.h"
+
+#include <QWidget>
+
+namespace tarnwell::ui {
+
+class Divider : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Divider(QWidget* parent = nullptr, BrandColor color = BrandColor::line);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    BrandColor m_color;
+};
+
+} // namespace tarnwell::ui
