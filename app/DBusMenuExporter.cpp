@@ -6,7 +6,7 @@
 #include <QDBusMessage>
 #include <algorithm>
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 
 namespace {
 
@@ -110,7 +110,7 @@ public:
 
 public slots:
     uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
-                   tarnwell::scene::DBusMenuLayoutNode& layout)
+                   tarnwell::app::DBusMenuLayoutNode& layout)
     {
         if (auto found = m_menu->node(parentId, recursionDepth, propertyNames)) {
             layout = std::move(*found);
@@ -120,8 +120,8 @@ public slots:
         return m_menu->m_revision;
     }
 
-    tarnwell::scene::DBusMenuItemPropertiesList GetGroupProperties(const QList<int>& ids,
-                                                                   const QStringList& propertyNames)
+    tarnwell::app::DBusMenuItemPropertiesList GetGroupProperties(const QList<int>& ids,
+                                                                 const QStringList& propertyNames)
     {
         DBusMenuItemPropertiesList answer;
         if (ids.isEmpty()) {
@@ -155,7 +155,7 @@ public slots:
         m_menu->deliver(id, eventId);
     }
 
-    QList<int> EventGroup(const tarnwell::scene::DBusMenuEventList& events)
+    QList<int> EventGroup(const tarnwell::app::DBusMenuEventList& events)
     {
         QList<int> unknown;
         for (const DBusMenuEvent& event : events) {
@@ -182,8 +182,8 @@ public slots:
     }
 
 signals:
-    void ItemsPropertiesUpdated(const tarnwell::scene::DBusMenuItemPropertiesList& updatedProps,
-                                const tarnwell::scene::DBusMenuItemRemovalsList& removedProps);
+    void ItemsPropertiesUpdated(const tarnwell::app::DBusMenuItemPropertiesList& updatedProps,
+                                const tarnwell::app::DBusMenuItemRemovalsList& removedProps);
     void LayoutUpdated(uint revision, int parent);
     void ItemActivationRequested(int id, uint timestamp);
 
@@ -331,6 +331,6 @@ void DBusMenuExporter::deliver(int id, const QString& name)
     }
 }
 
-} // namespace tarnwell::scene
+} // namespace tarnwell::app
 
 #include "DBusMenuExporter.moc"

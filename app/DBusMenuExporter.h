@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 
 class DBusMenuAdaptor;
 
@@ -79,4 +79,4 @@ private:
     QString m_path;
 };
 
-} // namespace tarnwell::scene
+} // namespace tarnwell::app

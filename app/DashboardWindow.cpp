@@ -9,7 +9,7 @@
 #include <QMenuBar>
 #include <QShowEvent>
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 
 using uimodel::DashboardSection;
 using uimodel::MenuSlot;
@@ -92,4 +92,4 @@ void DashboardWindow::closeEvent(QCloseEvent* event)
     hide();
 }
 
-} // namespace tarnwell::scene
+} // namespace tarnwell::app

@@ -18,7 +18,7 @@ namespace tarnwell::ui {
 class DashboardView;
 }
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 
 class QuorinMenu;
 
@@ -71,4 +71,4 @@ private:
     bool m_painted = false;
 };
 
-} // namespace tarnwell::scene
+} // namespace tarnwell::app

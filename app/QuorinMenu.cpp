@@ -7,7 +7,7 @@
 #include <QKeySequence>
 #include <QMenu>
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 
 using uimodel::MenuCommand;
 using uimodel::MenuRow;
@@ -96,4 +96,4 @@ void QuorinMenu::apply(std::size_t index)
     action->setVisible(true);
 }
 
-} // namespace tarnwell::scene
+} // namespace tarnwell::app

@@ -16,7 +16,7 @@
 class QAction;
 class QMenu;
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 
 class QuorinMenu final : public QObject
 {
@@ -53,4 +53,4 @@ private:
     bool m_shown = true;
 };
 
-} // namespace tarnwell::scene
+} // namespace tarnwell::app

@@ -9,7 +9,7 @@
 #include <QSvgRenderer>
 #include <algorithm>
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 
 using uimodel::MenuTint;
 
@@ -118,4 +118,4 @@ QIcon statusIcon(core::QuorinStatus status)
     return QIcon(new StatusEngine(status));
 }
 
-} // namespace tarnwell::scene
+} // namespace tarnwell::app

@@ -9,7 +9,7 @@
 
 #include <QIcon>
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 
 // The application's mark (the tray menu's header).
 [[nodiscard]] QIcon applicationIcon();
@@ -22,4 +22,4 @@ namespace tarnwell::scene {
 // are fixed, so the icon reads the same on light and dark panels.
 [[nodiscard]] QIcon statusIcon(core::QuorinStatus status);
 
-} // namespace tarnwell::scene
+} // namespace tarnwell::app

@@ -12,7 +12,7 @@
 #include <QPixmap>
 #include <QtEndian>
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 
 namespace {
 
@@ -89,13 +89,13 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor
     Q_PROPERTY(int WindowId READ windowId)
     Q_PROPERTY(QString IconThemePath READ none)
     Q_PROPERTY(QString IconName READ none)
-    Q_PROPERTY(tarnwell::scene::StatusNotifierPixmapList IconPixmap READ iconPixmap)
+    Q_PROPERTY(tarnwell::app::StatusNotifierPixmapList IconPixmap READ iconPixmap)
     Q_PROPERTY(QString OverlayIconName READ none)
-    Q_PROPERTY(tarnwell::scene::StatusNotifierPixmapList OverlayIconPixmap READ noPixmaps)
+    Q_PROPERTY(tarnwell::app::StatusNotifierPixmapList OverlayIconPixmap READ noPixmaps)
     Q_PROPERTY(QString AttentionIconName READ none)
-    Q_PROPERTY(tarnwell::scene::StatusNotifierPixmapList AttentionIconPixmap READ noPixmaps)
+    Q_PROPERTY(tarnwell::app::StatusNotifierPixmapList AttentionIconPixmap READ noPixmaps)
     Q_PROPERTY(QString AttentionMovieName READ none)
-    Q_PROPERTY(tarnwell::scene::StatusNotifierToolTip ToolTip READ toolTip)
+    Q_PROPERTY(tarnwell::app::StatusNotifierToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
     Q_PROPERTY(QDBusObjectPath Menu READ menu)
 
@@ -331,6 +331,6 @@ void StatusNotifierItem::setHost(Host host)
     emit hostChanged(m_host);
 }
 
-} // namespace tarnwell::scene
+} // namespace tarnwell::app
 
 #include "StatusNotifierItem.moc"

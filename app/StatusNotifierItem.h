@@ -20,7 +20,7 @@
 
 class QDBusServiceWatcher;
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 
 class StatusNotifierItemAdaptor;
 
@@ -66,7 +66,7 @@ public:
     [[nodiscard]] const QString& toolTip() const { return m_toolTip; }
 
 signals:
-    void hostChanged(tarnwell::scene::StatusNotifierItem::Host host);
+    void hostChanged(tarnwell::app::StatusNotifierItem::Host host);
     // The tray's primary action on the icon (a left click).
     void activated();
     // A tray that shows no dbusmenu asks the application to show its menu at this place.
@@ -104,4 +104,4 @@ private:
     bool m_failureLogged = false;
 };
 
-} // namespace tarnwell::scene
+} // namespace tarnwell::app

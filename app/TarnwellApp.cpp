@@ -36,7 +36,7 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 
 using uimodel::MenuCommand;
 
@@ -76,18 +76,18 @@ std::optional<int> TarnwellApp::start()
     m_homePath = QDir::homePath().toStdString();
 
     // One application per data folder: a second start shows the first one's window and ends.
-    m_guard = std::make_unique<app::SingleInstance>(app::QuorinStore::dataFolder(m_environment, m_homePath),
-                                                    m_options.runtimeFolder);
+    m_guard = std::make_unique<store::SingleInstance>(
+        store::QuorinStore::dataFolder(m_environment, m_homePath), m_options.runtimeFolder);
     switch (m_guard->start()) {
-    case app::SingleInstance::Role::secondary:
+    case store::SingleInstance::Role::secondary:
         return 0;
-    case app::SingleInstance::Role::unguarded:
+    case store::SingleInstance::Role::unguarded:
         qWarning("Tarnwell: no private runtime folder for the single-instance lock; running without it");
         break;
-    case app::SingleInstance::Role::primary:
+    case store::SingleInstance::Role::primary:
         break;
     }
-    connect(m_guard.get(), &app::SingleInstance::showRequested, this, [this] { open({}); });
+    connect(m_guard.get(), &store::SingleInstance::showRequested, this, [this] { open({}); });
 
     QApplication::setQuitOnLastWindowClosed(false);
     ui::QuorinResources::registerFonts();
@@ -138,17 +138,17 @@ void TarnwellApp::finishStart()
 
 void TarnwellApp::createAdapters()
 {
-    m_clock = std::make_unique<app::SystemClock>();
-    m_preferences = std::make_unique<app::SettingsPreferences>();
-    m_scheduler = std::make_unique<app::QtScheduler>();
-    m_log = std::make_unique<app::Syslog>();
+    m_clock = std::make_unique<store::SystemClock>();
+    m_preferences = std::make_unique<store::SettingsPreferences>();
+    m_scheduler = std::make_unique<store::QtScheduler>();
+    m_log = std::make_unique<store::Syslog>();
     if (m_options.engineRunner == nullptr) {
-        m_runner = std::make_unique<app::ProcessEngineRunner>();
+        m_runner = std::make_unique<store::ProcessEngineRunner>();
     }
-    m_installation = std::make_unique<app::AppInstallation>();
+    m_installation = std::make_unique<store::AppInstallation>();
     // An installed copy lists itself in the desktop's launcher (and follows its folder when moved).
     if (m_installation->isInstalledApp() && !m_installation->writeLauncherEntry()) {
-        qWarning("Tarnwell: could not write %s", app::AppInstallation::launcherEntryPath().c_str());
+        qWarning("Tarnwell: could not write %s", store::AppInstallation::launcherEntryPath().c_str());
     }
     m_opener = std::make_unique<ui::DesktopUrlOpener>();
     m_prompter = std::make_unique<ui::MessageBoxPrompter>();
@@ -158,32 +158,32 @@ void TarnwellApp::createAdapters()
         m_installation->isInstalledApp()
             ? QString::fromStdString(m_installation->bundlePath() + "/Contents/Resources/icons/tarnwell.svg")
             : QString();
-    m_notifier = std::make_unique<app::DBusNotifier>(QDBusConnection::sessionBus(), icon);
-    m_loginItem = std::make_unique<app::AutostartLoginItem>(*m_installation, m_opener.get());
-    m_revealer = std::make_unique<app::FileManagerRevealer>(m_opener.get());
-    m_trash = std::make_unique<app::DesktopTrash>();
-    m_relocator = std::make_unique<app::MoveToApplications>(*m_installation, *m_preferences, *m_prompter,
-                                                            *m_trash, *this);
+    m_notifier = std::make_unique<store::DBusNotifier>(QDBusConnection::sessionBus(), icon);
+    m_loginItem = std::make_unique<store::AutostartLoginItem>(*m_installation, m_opener.get());
+    m_revealer = std::make_unique<store::FileManagerRevealer>(m_opener.get());
+    m_trash = std::make_unique<store::DesktopTrash>();
+    m_relocator = std::make_unique<store::MoveToApplications>(*m_installation, *m_preferences, *m_prompter,
+                                                              *m_trash, *this);
 
     // The signed-feed updater runs only in an installed copy whose Info.json names its feed and
     // key; everywhere else the wrapper says updates are off and nothing is fetched.
     const bool updates = m_installation->isInstalledApp() &&
-                         m_installation->info(app::AppUpdater::feedURLKey) &&
-                         m_installation->info(app::AppUpdater::publicKeyKey);
+                         m_installation->info(store::AppUpdater::feedURLKey) &&
+                         m_installation->info(store::AppUpdater::publicKeyKey);
     if (updates) {
-        m_updateBackend = std::make_unique<app::FeedUpdateBackend>(
-            app::FeedUpdateBackend::Services{*m_installation, *m_prompter, *m_focus, *m_opener, *this,
-                                             m_clock.get()},
-            app::FeedUpdateBackend::defaultOptions());
+        m_updateBackend = std::make_unique<store::FeedUpdateBackend>(
+            store::FeedUpdateBackend::Services{*m_installation, *m_prompter, *m_focus, *m_opener, *this,
+                                               m_clock.get()},
+            store::FeedUpdateBackend::defaultOptions());
         connect(&m_application, &QCoreApplication::aboutToQuit, m_updateBackend.get(),
-                &app::FeedUpdateBackend::applicationWillQuit);
+                &store::FeedUpdateBackend::applicationWillQuit);
     }
-    m_updater = std::make_unique<app::AppUpdater>(*m_installation, m_updateBackend.get());
+    m_updater = std::make_unique<store::AppUpdater>(*m_installation, m_updateBackend.get());
 }
 
 void TarnwellApp::createStore()
 {
-    app::StorePlatform platform;
+    store::StorePlatform platform;
     platform.clock = m_clock.get();
     platform.preferences = m_preferences.get();
     platform.scheduler = m_scheduler.get();
@@ -199,9 +199,9 @@ void TarnwellApp::createStore()
     platform.updater = m_updater.get();
     platform.environment = m_environment;
     platform.homePath = m_homePath;
-    platform.locale = app::QtLocale::systemLocaleInfo();
-    m_store = std::make_unique<app::QuorinStore>(std::move(platform));
-    connect(m_store.get(), &app::QuorinStore::changed, this, &TarnwellApp::storeChanged);
+    platform.locale = store::QtLocale::systemLocaleInfo();
+    m_store = std::make_unique<store::QuorinStore>(std::move(platform));
+    connect(m_store.get(), &store::QuorinStore::changed, this, &TarnwellApp::storeChanged);
 }
 
 void TarnwellApp::createWindow()
@@ -251,7 +251,7 @@ uimodel::MenuState TarnwellApp::menuState() const
     state.breakLength = m_store->setting("breakLength");
     state.minutes = m_store->minutes();
     state.schedule = m_store->state();
-    if (const app::AppUpdater* updater = m_store->updater()) {
+    if (const store::AppUpdater* updater = m_store->updater()) {
         state.pendingVersion = updater->pendingVersion();
         state.updaterEnabled = updater->enabled();
         state.canCheck = updater->canCheck();
@@ -388,4 +388,4 @@ void TarnwellApp::quit()
     QMetaObject::invokeMethod(&m_application, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-} // namespace tarnwell::scene
+} // namespace tarnwell::app

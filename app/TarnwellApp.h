@@ -20,7 +20,7 @@
 
 class QApplication;
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 class AppInstallation;
 class AppUpdater;
 class AutostartLoginItem;
@@ -36,7 +36,7 @@ class SettingsPreferences;
 class SingleInstance;
 class SystemClock;
 class Syslog;
-} // namespace tarnwell::app
+} // namespace tarnwell::store
 
 namespace tarnwell::ui {
 class ApplicationFocusQuery;
@@ -45,13 +45,13 @@ class DialogFileChooser;
 class MessageBoxPrompter;
 } // namespace tarnwell::ui
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 
 class DashboardWindow;
 class QuorinMenu;
 class TrayIcon;
 
-class TarnwellApp final : public QObject, public app::Scene
+class TarnwellApp final : public QObject, public store::Scene
 {
     Q_OBJECT
 
@@ -60,7 +60,7 @@ public:
     struct Options
     {
         // Runs the engine (the child-process runner when null).
-        app::EngineRunner* engineRunner = nullptr;
+        store::EngineRunner* engineRunner = nullptr;
         // Whether the desktop shows tray icons (the tray icon's own answer when empty).
         std::function<bool()> trayAvailable;
         // The folder of the single-instance lock and socket (the user's runtime folder when absent).
@@ -80,7 +80,7 @@ public:
     // forward); nothing when the application runs.
     std::optional<int> start();
 
-    // app::Scene. Raises and activates every visible window.
+    // store::Scene. Raises and activates every visible window.
     void bringDashboardForward() override;
     // Ends the event loop on its next turn.
     void quit() override;
@@ -92,7 +92,7 @@ public:
     void showDashboard();
 
     [[nodiscard]] bool windowMode() const { return m_windowMode; }
-    [[nodiscard]] app::QuorinStore& store() const { return *m_store; }
+    [[nodiscard]] store::QuorinStore& store() const { return *m_store; }
     [[nodiscard]] DashboardWindow& window() const { return *m_window; }
     // Whether the start has finished (the tray and the menus exist).
     [[nodiscard]] bool started() const { return m_started; }
@@ -119,25 +119,25 @@ private:
     std::map<std::string, std::string> m_environment;
     std::string m_homePath;
 
-    std::unique_ptr<app::SingleInstance> m_guard;
-    std::unique_ptr<app::SystemClock> m_clock;
-    std::unique_ptr<app::SettingsPreferences> m_preferences;
-    std::unique_ptr<app::QtScheduler> m_scheduler;
-    std::unique_ptr<app::Syslog> m_log;
-    std::unique_ptr<app::ProcessEngineRunner> m_runner;
-    std::unique_ptr<app::AppInstallation> m_installation;
+    std::unique_ptr<store::SingleInstance> m_guard;
+    std::unique_ptr<store::SystemClock> m_clock;
+    std::unique_ptr<store::SettingsPreferences> m_preferences;
+    std::unique_ptr<store::QtScheduler> m_scheduler;
+    std::unique_ptr<store::Syslog> m_log;
+    std::unique_ptr<store::ProcessEngineRunner> m_runner;
+    std::unique_ptr<store::AppInstallation> m_installation;
     std::unique_ptr<ui::DesktopUrlOpener> m_opener;
     std::unique_ptr<ui::MessageBoxPrompter> m_prompter;
     std::unique_ptr<ui::DialogFileChooser> m_fileChooser;
     std::unique_ptr<ui::ApplicationFocusQuery> m_focus;
-    std::unique_ptr<app::DBusNotifier> m_notifier;
-    std::unique_ptr<app::AutostartLoginItem> m_loginItem;
-    std::unique_ptr<app::FileManagerRevealer> m_revealer;
-    std::unique_ptr<app::DesktopTrash> m_trash;
-    std::unique_ptr<app::MoveToApplications> m_relocator;
-    std::unique_ptr<app::FeedUpdateBackend> m_updateBackend;
-    std::unique_ptr<app::AppUpdater> m_updater;
-    std::unique_ptr<app::QuorinStore> m_store;
+    std::unique_ptr<store::DBusNotifier> m_notifier;
+    std::unique_ptr<store::AutostartLoginItem> m_loginItem;
+    std::unique_ptr<store::FileManagerRevealer> m_revealer;
+    std::unique_ptr<store::DesktopTrash> m_trash;
+    std::unique_ptr<store::MoveToApplications> m_relocator;
+    std::unique_ptr<store::FeedUpdateBackend> m_updateBackend;
+    std::unique_ptr<store::AppUpdater> m_updater;
+    std::unique_ptr<store::QuorinStore> m_store;
     std::unique_ptr<DashboardWindow> m_window;
     QMenu m_trayMenu;
     QuorinMenu* m_trayRows = nullptr;
@@ -147,4 +147,4 @@ private:
     bool m_started = false;
 };
 
-} // namespace tarnwell::scene
+} // namespace tarnwell::app

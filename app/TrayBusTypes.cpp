@@ -2,7 +2,7 @@
 
 #include <QDBusMetaType>
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 
 void registerTrayBusTypes()
 {
@@ -19,10 +19,10 @@ void registerTrayBusTypes()
         qDBusRegisterMetaType<StatusNotifierPixmapList>();
         qDBusRegisterMetaType<StatusNotifierToolTip>();
         // Qt D-Bus finds the types of signals and properties by the names they are written with.
-        qRegisterMetaType<DBusMenuItemPropertiesList>("tarnwell::scene::DBusMenuItemPropertiesList");
-        qRegisterMetaType<DBusMenuItemRemovalsList>("tarnwell::scene::DBusMenuItemRemovalsList");
-        qRegisterMetaType<DBusMenuEventList>("tarnwell::scene::DBusMenuEventList");
-        qRegisterMetaType<StatusNotifierPixmapList>("tarnwell::scene::StatusNotifierPixmapList");
+        qRegisterMetaType<DBusMenuItemPropertiesList>("tarnwell::app::DBusMenuItemPropertiesList");
+        qRegisterMetaType<DBusMenuItemRemovalsList>("tarnwell::app::DBusMenuItemRemovalsList");
+        qRegisterMetaType<DBusMenuEventList>("tarnwell::app::DBusMenuEventList");
+        qRegisterMetaType<StatusNotifierPixmapList>("tarnwell::app::StatusNotifierPixmapList");
         return true;
     }();
     static_cast<void>(registered);
@@ -140,4 +140,4 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierToo
     return argument;
 }
 
-} // namespace tarnwell::scene
+} // namespace tarnwell::app

@@ -14,7 +14,7 @@
 #include <QVariantMap>
 #include <vector>
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 
 struct DBusMenuItemProperties
 {
@@ -84,11 +84,11 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierPix
 QDBusArgument& operator<<(QDBusArgument& argument, const StatusNotifierToolTip& toolTip);
 const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierToolTip& toolTip);
 
-} // namespace tarnwell::scene
+} // namespace tarnwell::app
 
-Q_DECLARE_METATYPE(tarnwell::scene::DBusMenuItemProperties)
-Q_DECLARE_METATYPE(tarnwell::scene::DBusMenuItemRemovals)
-Q_DECLARE_METATYPE(tarnwell::scene::DBusMenuLayoutNode)
-Q_DECLARE_METATYPE(tarnwell::scene::DBusMenuEvent)
-Q_DECLARE_METATYPE(tarnwell::scene::StatusNotifierPixmap)
-Q_DECLARE_METATYPE(tarnwell::scene::StatusNotifierToolTip)
+Q_DECLARE_METATYPE(tarnwell::app::DBusMenuItemProperties)
+Q_DECLARE_METATYPE(tarnwell::app::DBusMenuItemRemovals)
+Q_DECLARE_METATYPE(tarnwell::app::DBusMenuLayoutNode)
+Q_DECLARE_METATYPE(tarnwell::app::DBusMenuEvent)
+Q_DECLARE_METATYPE(tarnwell::app::StatusNotifierPixmap)
+Q_DECLARE_METATYPE(tarnwell::app::StatusNotifierToolTip)

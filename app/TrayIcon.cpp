@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 
 using uimodel::MenuRow;
 using uimodel::MenuSlot;
@@ -215,4 +215,4 @@ void TrayIcon::useX11Tray(bool use)
     }
 }
 
-} // namespace tarnwell::scene
+} // namespace tarnwell::app

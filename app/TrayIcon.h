@@ -27,7 +27,7 @@
 class QMenu;
 class QSystemTrayIcon;
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 
 class TrayIcon final : public QObject
 {
@@ -87,4 +87,4 @@ private:
     std::map<std::tuple<std::string, uimodel::MenuTint, ui::AppearanceMode>, QByteArray> m_iconPngs;
 };
 
-} // namespace tarnwell::scene
+} // namespace tarnwell::app

@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     // Ties the windows and notifications to the launcher entry tarnwell.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("tarnwell"));
 
-    tarnwell::scene::TarnwellApp app(application);
+    tarnwell::app::TarnwellApp app(application);
     if (const std::optional<int> status = app.start()) {
         return *status;
     }

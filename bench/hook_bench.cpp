@@ -30,6 +30,7 @@
 extern char** environ;
 
 using namespace tarnwell::core;
+using namespace tarnwell::engine;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 

@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace tarnwell::engine {
+namespace tarnwell::cli {
 
 using integration::EngineAgents;
 using integration::HookChange;
@@ -123,7 +123,7 @@ int runRun(const Arguments& arguments)
                 printError(*blocked);
                 return exitBlocked;
             }
-        } catch (const core::EngineError& error) {
+        } catch (const engine::EngineError& error) {
             // Fail closed, as the hooks do: a check that cannot decide never starts the agent.
             printError("Tarnwell couldn’t check this request: " + error.description());
             return exitBlocked;
@@ -150,4 +150,4 @@ int runRun(const Arguments& arguments)
     return exitFailure;
 }
 
-} // namespace tarnwell::engine
+} // namespace tarnwell::cli

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarnwell::engine {
+namespace tarnwell::cli {
 
 // The words after the command name.
 using Arguments = std::vector<std::string_view>;
@@ -39,4 +39,4 @@ inline constexpr int exitFailure = 1;
 inline constexpr int exitBlocked = 2;
 inline constexpr int exitUsage = 2;
 
-} // namespace tarnwell::engine
+} // namespace tarnwell::cli

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace tarnwell::engine {
+namespace tarnwell::cli {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::string usageText()
     return text;
 }
 
-} // namespace tarnwell::engine
+} // namespace tarnwell::cli

@@ -4,9 +4,9 @@
 
 #include "engine/Engine.h"
 
-namespace tarnwell::engine {
+namespace tarnwell::cli {
 
 // Throws EngineError when there is no data folder (TarnwellEngine::dataFolder).
-[[nodiscard]] core::TarnwellEngine currentEngine();
+[[nodiscard]] engine::TarnwellEngine currentEngine();
 
-} // namespace tarnwell::engine
+} // namespace tarnwell::cli

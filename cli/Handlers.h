@@ -3,7 +3,7 @@
 
 #include "cli/Command.h"
 
-namespace tarnwell::engine {
+namespace tarnwell::cli {
 
 int runHelp(const Arguments& arguments);          // HelpCommand.cpp
 int runHook(const Arguments& arguments);          // HookCommand.cpp
@@ -22,4 +22,4 @@ int runRefreshEngine(const Arguments& arguments);   // refresh-engine
 int runUninstall(const Arguments& arguments);       // uninstall
 int runRun(const Arguments& arguments);             // run -- codex [arguments...]
 
-} // namespace tarnwell::engine
+} // namespace tarnwell::cli

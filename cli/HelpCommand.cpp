@@ -1,7 +1,7 @@
 #include "cli/Handlers.h"
 #include "cli/Output.h"
 
-namespace tarnwell::engine {
+namespace tarnwell::cli {
 
 int runHelp(const Arguments&)
 {
@@ -9,4 +9,4 @@ int runHelp(const Arguments&)
     return exitSuccess;
 }
 
-} // namespace tarnwell::engine
+} // namespace tarnwell::cli

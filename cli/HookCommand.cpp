@@ -19,7 +19,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace tarnwell::engine {
+namespace tarnwell::cli {
 
 namespace {
 
@@ -112,11 +112,11 @@ core::Result<HookOptions> parse(const Arguments& arguments)
     }
     // An unknown name would be recorded in "activity.json" and make every later check fail, so it
     // is refused here, before the lock is taken or anything is written.
-    if (!core::TarnwellEngine::isAgent(options.agent)) {
+    if (!engine::TarnwellEngine::isAgent(options.agent)) {
         return core::failure(0, "Unknown agent " + std::string(options.agent) +
                                     ". Reconnect the agent in Tarnwell.");
     }
-    if (options.event && !core::TarnwellEngine::isEvent(*options.event)) {
+    if (options.event && !engine::TarnwellEngine::isEvent(*options.event)) {
         return core::failure(0, "Unknown hook event " + std::string(*options.event) +
                                     ". Reconnect the agent in Tarnwell.");
     }
@@ -133,7 +133,7 @@ int runHook(const Arguments& arguments)
         if (!options) {
             return failClosed(options.error().message);
         }
-        core::TarnwellEngine engine = currentEngine();
+        engine::TarnwellEngine engine = currentEngine();
         // The application folder was deleted without "uninstall": nobody is left to change the
         // schedule, so the hooks stop enforcing it and record nothing.
         if (integration::EngineRuntime(engine).appRemoved()) {
@@ -145,7 +145,7 @@ int runHook(const Arguments& arguments)
         }
         printError(*reason);
         return exitBlocked;
-    } catch (const core::EngineError& error) {
+    } catch (const engine::EngineError& error) {
         return failClosed(error.description());
     } catch (const std::exception& error) {
         return failClosed(error.what());
@@ -154,4 +154,4 @@ int runHook(const Arguments& arguments)
     }
 }
 
-} // namespace tarnwell::engine
+} // namespace tarnwell::cli

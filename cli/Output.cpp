@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace tarnwell::engine {
+namespace tarnwell::cli {
 
 void writeOut(std::string_view text)
 {
@@ -24,4 +24,4 @@ void printError(std::string_view text)
     writeErr(line);
 }
 
-} // namespace tarnwell::engine
+} // namespace tarnwell::cli

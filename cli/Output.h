@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace tarnwell::engine {
+namespace tarnwell::cli {
 
 // Writes all of `text` to standard output / standard error; failures (a closed stream) are
 // ignored, since the exit status is what callers rely on.
@@ -13,4 +13,4 @@ void writeErr(std::string_view text);
 // `text` and a line feed, on standard error.
 void printError(std::string_view text);
 
-} // namespace tarnwell::engine
+} // namespace tarnwell::cli

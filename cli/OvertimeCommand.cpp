@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace tarnwell::engine {
+namespace tarnwell::cli {
 
 namespace {
 
@@ -60,4 +60,4 @@ int runOvertime(const Arguments& arguments)
     return exitSuccess;
 }
 
-} // namespace tarnwell::engine
+} // namespace tarnwell::cli

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-namespace tarnwell::engine {
+namespace tarnwell::cli {
 
 void ignoreWriteSignals()
 {
@@ -16,4 +16,4 @@ void restoreWriteSignals()
     ::signal(SIGXFSZ, SIG_DFL);
 }
 
-} // namespace tarnwell::engine
+} // namespace tarnwell::cli

@@ -4,7 +4,7 @@
 // ends with a status the agents take as "let the request through", and a temporary file stays
 // behind. Ignored, the write fails with EPIPE or EFBIG and takes the ordinary error path.
 
-namespace tarnwell::engine {
+namespace tarnwell::cli {
 
 // Ignores both signals for this process.
 void ignoreWriteSignals();
@@ -12,4 +12,4 @@ void ignoreWriteSignals();
 // signal stays ignored across exec).
 void restoreWriteSignals();
 
-} // namespace tarnwell::engine
+} // namespace tarnwell::cli

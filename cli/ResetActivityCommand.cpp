@@ -6,7 +6,7 @@
 #include "cli/Output.h"
 #include "engine/Engine.h"
 
-namespace tarnwell::engine {
+namespace tarnwell::cli {
 
 int runResetActivity(const Arguments& arguments)
 {
@@ -18,4 +18,4 @@ int runResetActivity(const Arguments& arguments)
     return exitSuccess;
 }
 
-} // namespace tarnwell::engine
+} // namespace tarnwell::cli

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-using namespace tarnwell::engine;
+using namespace tarnwell::cli;
 
 int main(int argc, char** argv)
 {
@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     // The one place where errors become an exit status. "hook" catches its own, to fail closed.
     try {
         return command->handler(arguments);
-    } catch (const tarnwell::core::EngineError& error) {
+    } catch (const tarnwell::engine::EngineError& error) {
         printError(error.description());
     } catch (const std::exception& error) {
         printError(error.what());

@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tarnwell::core {
+namespace tarnwell::engine {
+
+using core::FileDescriptor;
 
 namespace {
 
@@ -241,4 +243,4 @@ ActivityLock::ActivityLock(const std::filesystem::path& lockFile, std::chrono::m
     }
 }
 
-} // namespace tarnwell::core
+} // namespace tarnwell::engine

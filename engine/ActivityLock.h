@@ -8,7 +8,7 @@
 #include <chrono>
 #include <filesystem>
 
-namespace tarnwell::core {
+namespace tarnwell::engine {
 
 class ActivityLock
 {
@@ -38,7 +38,7 @@ public:
     ~ActivityLock() = default;
 
 private:
-    FileDescriptor m_fd;
+    core::FileDescriptor m_fd;
 };
 
-} // namespace tarnwell::core
+} // namespace tarnwell::engine

@@ -9,7 +9,18 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-namespace tarnwell::core {
+namespace tarnwell::engine {
+
+using core::Calendar;
+using core::CivilDate;
+using core::JSONObject;
+using core::JSONParseError;
+using core::JSONValue;
+using core::JSONWriteError;
+using core::LocalDateTime;
+using core::NonASCII;
+using core::QuorinSchedule;
+using core::Result;
 
 namespace {
 
@@ -68,14 +79,14 @@ const std::filesystem::path& TarnwellEngine::dataFolder() const
 void TarnwellEngine::checkDataFolder() const
 {
     const std::filesystem::path& folder = dataFolder();
-    switch (FileUtil::folderSafety(folder)) {
-    case FileUtil::FolderSafety::missing:
-    case FileUtil::FolderSafety::safe:
+    switch (core::FileUtil::folderSafety(folder)) {
+    case core::FileUtil::FolderSafety::missing:
+    case core::FileUtil::FolderSafety::safe:
         return;
-    case FileUtil::FolderSafety::otherOwner:
+    case core::FileUtil::FolderSafety::otherOwner:
         throw EngineError::os("The data folder " + folder.string() +
                               " belongs to another user. Set TARNWELL_HOME to a folder of your own.");
-    case FileUtil::FolderSafety::writableByOthers:
+    case core::FileUtil::FolderSafety::writableByOthers:
         throw EngineError::os("Other users can change the data folder " + folder.string() +
                               ". Make it yours alone (chmod 700) or set TARNWELL_HOME to another folder.");
     }
@@ -83,12 +94,12 @@ void TarnwellEngine::checkDataFolder() const
 
 JSONValue TarnwellEngine::readJSON(const std::filesystem::path& file) const
 {
-    Result<std::string> bytes = FileUtil::readFile(file);
+    Result<std::string> bytes = core::FileUtil::readFile(file);
     if (!bytes) {
         throw EngineError::os(bytes.error().message);
     }
     try {
-        return JSON::parse(*bytes);
+        return core::JSON::parse(*bytes);
     } catch (const JSONParseError& error) {
         throw EngineError(std::string(EngineError::jsonDecodeError), error.description());
     }
@@ -96,7 +107,7 @@ JSONValue TarnwellEngine::readJSON(const std::filesystem::path& file) const
 
 JSONObject TarnwellEngine::readObject(const std::filesystem::path& file, const JSONObject& fallback) const
 {
-    if (!FileUtil::entryExists(file)) {
+    if (!core::FileUtil::entryExists(file)) {
         return fallback;
     }
     JSONValue value = readJSON(file);
@@ -127,7 +138,7 @@ void TarnwellEngine::atomicWrite(const std::filesystem::path& file, std::string_
                                  std::uint16_t mode) const
 {
     makeDirectory(file.parent_path());
-    if (auto saved = FileUtil::atomicSave(file, bytes, mode); !saved) {
+    if (auto saved = core::FileUtil::atomicSave(file, bytes, mode); !saved) {
         throw EngineError::os(saved.error().message);
     }
 }
@@ -137,7 +148,7 @@ void TarnwellEngine::atomicJSON(const std::filesystem::path& file, const JSONVal
 {
     std::string text;
     try {
-        JSON::write(value, 0, NonASCII::escape, text);
+        core::JSON::write(value, 0, NonASCII::escape, text);
     } catch (const JSONWriteError& error) {
         // Nothing is written: a file holding "nan" could never be read back.
         throw EngineError::value("Could not write " + file.filename().string() + ": " + error.what());
@@ -196,4 +207,4 @@ JSONObject TarnwellEngine::defaults()
     return object;
 }
 
-} // namespace tarnwell::core
+} // namespace tarnwell::engine

@@ -23,15 +23,15 @@
 #include <string_view>
 #include <utility>
 
-namespace tarnwell::core {
+namespace tarnwell::engine {
 
 class TarnwellEngine
 {
 public:
     // The two hook events the engine installs and accepts, in this order.
-    static constexpr const std::array<std::string_view, 2>& events = hookEventNames;
+    static constexpr const std::array<std::string_view, 2>& events = core::hookEventNames;
     // The supported agents, in this order; also the keys of "activity.json" and "connections.json".
-    static constexpr const std::array<std::string_view, 2>& agents = agentKeys;
+    static constexpr const std::array<std::string_view, 2>& agents = core::agentKeys;
     // Overtime passes allowed per activity day.
     static constexpr int maxOvertimePasses = 3;
     // Why there is no data folder (dataFolder()).
@@ -39,8 +39,8 @@ public:
         "There is no data folder: HOME is not set and this user has no home folder. Set HOME or "
         "TARNWELL_HOME.";
 
-    [[nodiscard]] static bool isEvent(std::string_view name) { return isHookEventName(name); }
-    [[nodiscard]] static bool isAgent(std::string_view name) { return isAgentName(name); }
+    [[nodiscard]] static bool isEvent(std::string_view name) { return core::isHookEventName(name); }
+    [[nodiscard]] static bool isAgent(std::string_view name) { return core::isAgentName(name); }
 
     explicit TarnwellEngine(EngineContext context);
 
@@ -63,10 +63,11 @@ public:
 
     // Reads and parses a whole file. Throws "OSError" "Could not read " + file name, or
     // "JSONDecodeError" with the parser's message.
-    [[nodiscard]] JSONValue readJSON(const std::filesystem::path& file) const;
+    [[nodiscard]] core::JSONValue readJSON(const std::filesystem::path& file) const;
     // As readJSON, but a missing file (ENOENT/ENOTDIR, links followed) gives `fallback`, and a
     // value that is not an object throws "ValueError" "Expected a JSON object".
-    [[nodiscard]] JSONObject readObject(const std::filesystem::path& file, const JSONObject& fallback) const;
+    [[nodiscard]] core::JSONObject readObject(const std::filesystem::path& file,
+                                              const core::JSONObject& fallback) const;
     // Creates the folder and missing parents with default permissions; an existing folder is
     // fine. Throws "OSError" "Could not create " + the folder's full path.
     void makeDirectory(const std::filesystem::path& folder) const;
@@ -76,7 +77,8 @@ public:
     // The value's text (level 0, non-ASCII escaped) plus one line feed, through atomicWrite. A
     // number that is not finite is refused: "ValueError" "Could not write <name>: Number is not
     // finite", nothing written.
-    void atomicJSON(const std::filesystem::path& file, const JSONValue& value, std::uint16_t mode) const;
+    void atomicJSON(const std::filesystem::path& file, const core::JSONValue& value,
+                    std::uint16_t mode) const;
 
     // Runs `body` while holding the exclusive lock on "activity.lock" in the data folder (created
     // with the data folder when missing) and returns its value. The lock is released whether the
@@ -102,7 +104,7 @@ public:
 
     // The default settings object: the 14 schedule keys in order, every number a JSON integer.
     // A new object on every call.
-    [[nodiscard]] static JSONObject defaults();
+    [[nodiscard]] static core::JSONObject defaults();
 
     // ---- Validation and roll-over -----------------------------------------------------------
 
@@ -110,17 +112,19 @@ public:
     // keys in their default order) and checks them. Returns the schedule and the merged object.
     // Throws "ValueError" naming the first bad value ("Invalid dailyLimit", "Invalid working
     // days", "Unsupported settings version", ...).
-    [[nodiscard]] static std::pair<QuorinSchedule, JSONObject> validateState(const JSONObject& object);
+    [[nodiscard]] static std::pair<core::QuorinSchedule, core::JSONObject>
+    validateState(const core::JSONObject& object);
     // Checks the shape of an activity object; absent keys pass. Throws "ValueError" naming the
     // first bad value ("Invalid minutes", "Invalid isoformat string", "Invalid agent events", ...).
-    static void validateActivity(const JSONObject& object);
+    static void validateActivity(const core::JSONObject& object);
     // Whether `text` is a day key "YYYY-MM-DD" of a real Gregorian date (the one strict test).
     [[nodiscard]] static bool isDay(std::string_view text);
     // Validates the activity and moves it to the activity day of `now`: rolls a past day (or one
     // more than one civil day ahead, which is stale) into the 60-day histories, settles a break
     // that has ended and applies the idle reset. Throws what validateActivity throws.
-    [[nodiscard]] JSONObject normalize(JSONObject activity, Moment now, const QuorinSchedule& state,
-                                       const JSONObject& stateObject) const;
+    [[nodiscard]] core::JSONObject normalize(core::JSONObject activity, Moment now,
+                                             const core::QuorinSchedule& state,
+                                             const core::JSONObject& stateObject) const;
 
     // ---- Event check ------------------------------------------------------------------------
 
@@ -128,8 +132,8 @@ public:
     // check would give at that moment without counting the gap since the last check.
     struct Snapshot
     {
-        JSONObject state;
-        JSONObject activity;
+        core::JSONObject state;
+        core::JSONObject activity;
         std::optional<std::string> reason;
     };
 
@@ -142,22 +146,22 @@ public:
     // The same data read without lock or write. Throws EngineError.
     [[nodiscard]] Snapshot snapshot(std::optional<Moment> now = std::nullopt) const;
     // The day key of the activity day `moment` belongs to under `schedule`.
-    [[nodiscard]] std::string activityDay(Moment moment, const QuorinSchedule& schedule) const;
+    [[nodiscard]] std::string activityDay(Moment moment, const core::QuorinSchedule& schedule) const;
     // The policy's decision on a normalized activity's "minutes", "sessionMinutes" and
     // "overtimeUntil".
-    [[nodiscard]] PolicyDecision evaluate(const QuorinSchedule& schedule, const JSONObject& activity,
-                                          Moment now) const;
+    [[nodiscard]] core::PolicyDecision evaluate(const core::QuorinSchedule& schedule,
+                                                const core::JSONObject& activity, Moment now) const;
     // "state.json" (missing: the defaults) through validateState.
-    [[nodiscard]] std::pair<QuorinSchedule, JSONObject> loadState() const;
+    [[nodiscard]] std::pair<core::QuorinSchedule, core::JSONObject> loadState() const;
 
     // What an operation on the activity works from: the moment, the schedule and merged settings,
     // and "activity.json" (missing: an empty object) normalized to the moment.
     struct Today
     {
         Moment moment;
-        QuorinSchedule schedule;
-        JSONObject stateObject;
-        JSONObject activity;
+        core::QuorinSchedule schedule;
+        core::JSONObject stateObject;
+        core::JSONObject activity;
     };
     // Reads the clock (`now` absent: context.now()), then both files. Operations that write take
     // it under the activity lock, so the moment never precedes what the previous holder wrote.
@@ -179,10 +183,10 @@ public:
     // Throws OvertimeRefused for the two refusals, EngineError "Invalid overtime minutes" for a
     // pass the activity file could not hold, and EngineError for every other failure; nothing is
     // written then.
-    JSONObject grantOvertime(std::int64_t minutes, std::optional<Moment> now = std::nullopt) const;
+    core::JSONObject grantOvertime(std::int64_t minutes, std::optional<Moment> now = std::nullopt) const;
     // Sets an unreadable "activity.json" aside so counting can start again. Refuses a readable
     // file ("ValueError" "Activity is readable, so it was not reset."); no file: nothing to do.
     void resetActivity() const;
 };
 
-} // namespace tarnwell::core
+} // namespace tarnwell::engine

@@ -6,7 +6,13 @@
 
 #include <string>
 
-namespace tarnwell::core {
+namespace tarnwell::engine {
+
+using core::countsAsOvertimeAttempt;
+using core::JSONObject;
+using core::JSONValue;
+using core::PolicyDecision;
+using core::QuorinSchedule;
 
 namespace {
 
@@ -34,9 +40,9 @@ std::string TarnwellEngine::activityDay(Moment moment, const QuorinSchedule& sch
 PolicyDecision TarnwellEngine::evaluate(const QuorinSchedule& schedule, const JSONObject& activity,
                                         Moment now) const
 {
-    return QuorinPolicy::evaluate(schedule, activity.number("minutes", 0),
-                                  activity.number("sessionMinutes", 0), activity.number("overtimeUntil", 0),
-                                  epochSeconds(now), context.calendar);
+    return core::QuorinPolicy::evaluate(
+        schedule, activity.number("minutes", 0), activity.number("sessionMinutes", 0),
+        activity.number("overtimeUntil", 0), epochSeconds(now), context.calendar);
 }
 
 std::pair<QuorinSchedule, JSONObject> TarnwellEngine::loadState() const
@@ -78,12 +84,12 @@ std::optional<std::string> TarnwellEngine::check(std::string_view agent,
             lastCheckValue != nullptr && lastCheckValue->isNumber() ? *lastCheckValue->doubleValue() : t;
         const double gap = t - lastCheck;
         const JSONValue* lastAllowed = activity.get("lastAllowed");
-        if (gap >= 0 && gap <= QuorinPolicy::idleResetSeconds && lastAllowed != nullptr &&
+        if (gap >= 0 && gap <= core::QuorinPolicy::idleResetSeconds && lastAllowed != nullptr &&
             lastAllowed->isTruthy()) {
-            activity.set("minutes", activity::grownMinutes(activity.number("minutes", 0), gap / 60));
+            activity.set("minutes", core::activity::grownMinutes(activity.number("minutes", 0), gap / 60));
             activity.set("sessionMinutes",
-                         activity::grownMinutes(activity.number("sessionMinutes", 0), gap / 60));
-        } else if (gap > QuorinPolicy::idleResetSeconds) {
+                         core::activity::grownMinutes(activity.number("sessionMinutes", 0), gap / 60));
+        } else if (gap > core::QuorinPolicy::idleResetSeconds) {
             activity.set("sessionMinutes", JSONValue(0));
         }
 
@@ -100,7 +106,7 @@ std::optional<std::string> TarnwellEngine::check(std::string_view agent,
                 activity.set("firstAllowed", JSONValue::number(t));
             }
         } else if (countsAsOvertimeAttempt(*decision.kind)) {
-            activity.set("violations", activity::grown(activity.get("violations"), 1));
+            activity.set("violations", core::activity::grown(activity.get("violations"), 1));
         }
 
         activity.set("lastCheck", JSONValue::number(t));
@@ -126,4 +132,4 @@ TarnwellEngine::Snapshot TarnwellEngine::snapshot(std::optional<Moment> now) con
     return Snapshot{std::move(stateObject), std::move(activity), decision.message};
 }
 
-} // namespace tarnwell::core
+} // namespace tarnwell::engine

@@ -12,7 +12,9 @@
 
 extern char** environ;
 
-namespace tarnwell::core {
+namespace tarnwell::engine {
+
+using core::Result;
 
 double epochSeconds(Moment moment)
 {
@@ -148,7 +150,7 @@ std::filesystem::path EngineContext::passwordDatabaseHome(const std::filesystem:
     // getpwuid_r would then need the shared NSS modules of the very glibc it was built with. So
     // the local password file is read directly. Users known only to a directory service get no
     // home here; they always have HOME set in practice, and this path only runs without it.
-    const Result<std::string> text = FileUtil::readFile(passwordFile);
+    const Result<std::string> text = core::FileUtil::readFile(passwordFile);
     if (!text) {
         return {};
     }
@@ -192,4 +194,4 @@ std::optional<ProcessOutput> EngineContext::run(const std::string& executable,
     return ProcessRunner::run(executable, arguments, environment, timeLimit);
 }
 
-} // namespace tarnwell::core
+} // namespace tarnwell::engine

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell::core {
+namespace tarnwell::engine {
 
 // A moment in time with nanosecond resolution (so time stamps keep exact microseconds).
 using Moment = std::chrono::system_clock::time_point;
@@ -71,7 +71,7 @@ struct EngineContext
     std::filesystem::path home; // the user's home folder
     Environment environment;    // read for agent folders and PATH; the base of children's environments
     std::function<Moment()> now = [] { return std::chrono::system_clock::now(); };
-    Calendar calendar;                   // the process time zone, Gregorian
+    core::Calendar calendar;             // the process time zone, Gregorian
     std::filesystem::path bundledEngine; // the engine executable copied into the runtime folder
     std::filesystem::path managedClaudeSettings = "/etc/claude-code/managed-settings.json";
     Locate locate;                                                  // empty: the built-in lookup
@@ -80,4 +80,4 @@ struct EngineContext
     RunProcess runProcess = &EngineContext::run;
 };
 
-} // namespace tarnwell::core
+} // namespace tarnwell::engine

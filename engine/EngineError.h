@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-namespace tarnwell::core {
+namespace tarnwell::engine {
 
 class EngineError : public std::exception
 {
@@ -50,4 +50,4 @@ private:
     std::string m_message;
 };
 
-} // namespace tarnwell::core
+} // namespace tarnwell::engine

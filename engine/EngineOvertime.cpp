@@ -10,7 +10,10 @@
 #include <sys/stat.h>
 #include <utility>
 
-namespace tarnwell::core {
+namespace tarnwell::engine {
+
+using core::JSONObject;
+using core::JSONValue;
 
 JSONObject TarnwellEngine::grantOvertime(std::int64_t minutes, std::optional<Moment> now) const
 {
@@ -38,15 +41,16 @@ JSONObject TarnwellEngine::grantOvertime(std::int64_t minutes, std::optional<Mom
             // out in floating point, where no product or sum can overflow.
             const double until = t + 60.0 * static_cast<double>(minutes);
             const double granted = activity.number("overtimeMinutes", 0) + static_cast<double>(minutes);
-            if (!(until <= activity::maxStoredNumber) || !(granted <= activity::maxStoredNumber)) {
+            if (!(until <= core::activity::maxStoredNumber) ||
+                !(granted <= core::activity::maxStoredNumber)) {
                 throw EngineError::value("Invalid overtime minutes");
             }
             // The grown count is taken before any set(): a new key can move the object's members
             // and leave `passes` pointing at freed memory.
-            JSONValue grownPasses = activity::grown(passes, 1);
+            JSONValue grownPasses = core::activity::grown(passes, 1);
             activity.set("overtimeUntil", JSONValue::number(until));
             activity.set("overtimePasses", std::move(grownPasses));
-            activity.set("overtimeMinutes", activity::grown(activity.get("overtimeMinutes"), minutes));
+            activity.set("overtimeMinutes", core::activity::grown(activity.get("overtimeMinutes"), minutes));
         }
         atomicJSON(activityFile(), JSONValue(activity), 0600);
         return activity;
@@ -77,4 +81,4 @@ void TarnwellEngine::resetActivity() const
     });
 }
 
-} // namespace tarnwell::core
+} // namespace tarnwell::engine

@@ -15,23 +15,27 @@
 #include <string>
 #include <string_view>
 
-namespace tarnwell::core {
+namespace tarnwell::engine {
+
+using core::JSONObject;
+using core::JSONValue;
+using core::QuorinSchedule;
 
 namespace {
 
-using activity::isBoundedNumber;
+using core::activity::isBoundedNumber;
 
 // Whether a value of "state.json" satisfies the engine's rule for its field. Stricter than the
 // application's decoding: the switches must be JSON booleans, the days JSON integers, and the two
 // break timers bounded like every number in the data files.
-bool passes(const schedule::Field& field, const JSONValue& value)
+bool passes(const core::schedule::Field& field, const JSONValue& value)
 {
-    using schedule::Holds;
+    using core::schedule::Holds;
     switch (field.holds) {
     case Holds::flag:
         return value.isBool();
     case Holds::clockTime:
-        return value.isString() && schedule::isClockTime(*value.stringValue());
+        return value.isString() && core::schedule::isClockTime(*value.stringValue());
     case Holds::dayList: {
         const JSONValue::Array* array = value.arrayValue();
         if (array == nullptr) {
@@ -45,23 +49,23 @@ bool passes(const schedule::Field& field, const JSONValue& value)
             }
             days.push_back(*number);
         }
-        return schedule::isDayList(days);
+        return core::schedule::isDayList(days);
     }
     case Holds::minutes:
     case Holds::version:
-        return value.isNumber() && schedule::inRange(field, *value.doubleValue());
+        return value.isNumber() && core::schedule::inRange(field, *value.doubleValue());
     case Holds::moment:
         return isBoundedNumber(&value);
     }
     return false;
 }
 
-std::string engineMessage(const schedule::Field& field)
+std::string engineMessage(const core::schedule::Field& field)
 {
     switch (field.holds) {
-    case schedule::Holds::dayList:
+    case core::schedule::Holds::dayList:
         return "Invalid working days";
-    case schedule::Holds::version:
+    case core::schedule::Holds::version:
         return "Unsupported settings version";
     default:
         return "Invalid " + std::string(field.key);
@@ -85,10 +89,10 @@ std::pair<QuorinSchedule, JSONObject> TarnwellEngine::validateState(const JSONOb
     }
     // The rules in the engine's order (the version last, so a file of a newer version with a bad
     // value names the value); the first one broken is named.
-    using schedule::Holds;
+    using core::schedule::Holds;
     for (const Holds holds :
          {Holds::flag, Holds::clockTime, Holds::dayList, Holds::minutes, Holds::moment, Holds::version}) {
-        for (const schedule::Field& field : schedule::fields) {
+        for (const core::schedule::Field& field : core::schedule::fields) {
             if (field.holds == holds && !passes(field, *merged.get(field.key))) {
                 throw EngineError::value(engineMessage(field));
             }
@@ -101,29 +105,29 @@ std::pair<QuorinSchedule, JSONObject> TarnwellEngine::validateState(const JSONOb
 
 void TarnwellEngine::validateActivity(const JSONObject& object)
 {
-    const auto fault = activity::firstFault(object, activity::Order::engine);
+    const auto fault = core::activity::firstFault(object, core::activity::Order::engine);
     if (!fault) {
         return;
     }
     const std::string key(fault->key);
     switch (fault->problem) {
-    case activity::Problem::number:
-    case activity::Problem::flag:
-    case activity::Problem::notAnObject:
-    case activity::Problem::summaryNumber:
+    case core::activity::Problem::number:
+    case core::activity::Problem::flag:
+    case core::activity::Problem::notAnObject:
+    case core::activity::Problem::summaryNumber:
         throw EngineError::value("Invalid " + key);
-    case activity::Problem::day:
-    case activity::Problem::historyDay:
+    case core::activity::Problem::day:
+    case core::activity::Problem::historyDay:
         throw EngineError::value("Invalid isoformat string");
-    case activity::Problem::agentEvents:
+    case core::activity::Problem::agentEvents:
         throw EngineError::value("Invalid agent events");
-    case activity::Problem::agentEvent:
+    case core::activity::Problem::agentEvent:
         throw EngineError::value("Invalid agent event");
-    case activity::Problem::eventTime:
+    case core::activity::Problem::eventTime:
         throw EngineError::value("Invalid event timestamp");
-    case activity::Problem::historyMinutes:
+    case core::activity::Problem::historyMinutes:
         throw EngineError::value("Invalid history minutes");
-    case activity::Problem::daySummary:
+    case core::activity::Problem::daySummary:
         throw EngineError::value("Invalid day summary");
     }
     throw EngineError::value("Invalid " + key);
@@ -138,8 +142,8 @@ JSONObject TarnwellEngine::normalize(JSONObject stored, Moment now, const Quorin
 
     // The activity day never moves back (a clock set back a little keeps counting into the day
     // already begun), and a stale day far ahead rolls over like a past one.
-    const std::string day = activity::activityDay(stored, today);
-    JSONObject activity = activity::onDay(std::move(stored), day);
+    const std::string day = core::activity::activityDay(stored, today);
+    JSONObject activity = core::activity::onDay(std::move(stored), day);
 
     // Settle a break that has ended since the engine last looked. The settings' "breakUntil" is the
     // announced break; once the application clears it, the copy kept in "pendingBreak" still lets
@@ -154,7 +158,7 @@ JSONObject TarnwellEngine::normalize(JSONObject stored, Moment now, const Quorin
     const double pendingTime = pending.doubleValue().value_or(0);
     if (pending.isTruthy() && t >= pendingTime && pendingTime > activity.number("lastBreak", 0)) {
         if (state.activityDay(pendingTime, context.calendar).dayKey() == day) {
-            activity.set("breaks", activity::grown(activity.get("breaks"), 1));
+            activity.set("breaks", core::activity::grown(activity.get("breaks"), 1));
         }
         activity.set("sessionMinutes", JSONValue(0));
         activity.set("lastBreak", pending);
@@ -165,11 +169,11 @@ JSONObject TarnwellEngine::normalize(JSONObject stored, Moment now, const Quorin
     // A gap of more than the idle limit since the last check ends the session.
     if (const JSONValue* lastCheck = activity.get("lastCheck");
         lastCheck != nullptr && lastCheck->isNumber()) {
-        if (t - *lastCheck->doubleValue() > QuorinPolicy::idleResetSeconds) {
+        if (t - *lastCheck->doubleValue() > core::QuorinPolicy::idleResetSeconds) {
             activity.set("sessionMinutes", JSONValue(0));
         }
     }
     return activity;
 }
 
-} // namespace tarnwell::core
+} // namespace tarnwell::engine

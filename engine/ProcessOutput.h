@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tarnwell::core {
+namespace tarnwell::engine {
 
 struct ProcessOutput
 {
@@ -17,4 +17,4 @@ struct ProcessOutput
     friend bool operator==(const ProcessOutput&, const ProcessOutput&) = default;
 };
 
-} // namespace tarnwell::core
+} // namespace tarnwell::engine

@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace tarnwell::core::ProcessRunner {
+namespace tarnwell::engine::ProcessRunner {
+
+using core::FileDescriptor;
 
 namespace {
 
@@ -284,7 +286,7 @@ std::optional<ProcessOutput> run(const std::string& executable, const std::vecto
         }
     }
 
-    return ProcessOutput{statusOf(waitStatus), UTF8::repaired(reader.bytes)};
+    return ProcessOutput{statusOf(waitStatus), core::UTF8::repaired(reader.bytes)};
 }
 
-} // namespace tarnwell::core::ProcessRunner
+} // namespace tarnwell::engine::ProcessRunner

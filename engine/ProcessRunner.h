@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarnwell::core {
+namespace tarnwell::engine {
 
 using Environment = std::map<std::string, std::string, std::less<>>;
 
@@ -37,4 +37,4 @@ inline constexpr double readerGraceSeconds = 1.0;
 
 } // namespace ProcessRunner
 
-} // namespace tarnwell::core
+} // namespace tarnwell::engine

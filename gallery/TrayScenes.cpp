@@ -15,13 +15,13 @@ using tarnwell::gallery::Board;
 using tarnwell::gallery::Size;
 using tarnwell::gallery::Stage;
 namespace gallery = tarnwell::gallery;
-namespace scene = tarnwell::scene;
+namespace app = tarnwell::app;
 namespace uimodel = tarnwell::uimodel;
 
 QWidget* menuFor(const uimodel::MenuState& state)
 {
     auto* menu = new QMenu();
-    auto* rows = new scene::QuorinMenu(menu, nullptr, {}, menu);
+    auto* rows = new app::QuorinMenu(menu, nullptr, {}, menu);
     rows->setRows(uimodel::menuRows(state));
     menu->setFixedSize(menu->sizeHint());
     return menu;
@@ -64,7 +64,7 @@ QWidget* trayMenuBoard(Stage&, const Size&)
               QuorinStatus::Overtime, QuorinStatus::OffShift, QuorinStatus::DailyLimit,
               QuorinStatus::BreakDue}) {
             auto* label = new QLabel();
-            label->setPixmap(scene::statusIcon(status).pixmap(side, side));
+            label->setPixmap(app::statusIcon(status).pixmap(side, side));
             row->addWidget(label);
         }
         row->addStretch(1);

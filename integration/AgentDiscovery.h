@@ -18,7 +18,7 @@ namespace tarnwell::integration {
 class AgentDiscovery
 {
 public:
-    using Environment = core::Environment;
+    using Environment = engine::Environment;
     // A probe run: executable, arguments, environment, time limit in seconds; the exit status and
     // standard output, or absent when the program did not start or ran over the limit.
     using Runner = std::function<std::optional<std::pair<int, std::string>>(

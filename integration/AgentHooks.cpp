@@ -46,7 +46,7 @@ std::string AgentHooks::settingsFileName(std::string_view agent)
 }
 
 core::Result<std::string> AgentHooks::settingsPath(std::string_view agent, const std::string& home,
-                                                   const core::Environment& environment)
+                                                   const engine::Environment& environment)
 {
     const char* variable = isCodex(agent) ? "CODEX_HOME" : "CLAUDE_CONFIG_DIR";
     const auto found = environment.find(variable);

@@ -44,7 +44,7 @@ public:
     // variable and without a home folder (home empty) there is no settings file: a failure, never
     // a path at the top of the file system.
     [[nodiscard]] static core::Result<std::string>
-    settingsPath(std::string_view agent, const std::string& home, const core::Environment& environment);
+    settingsPath(std::string_view agent, const std::string& home, const engine::Environment& environment);
 
     // Validates a settings object read from disk and returns it with its "hooks" object; the
     // failure's message is "Hooks must be an object; …" or "Hooks have an unsupported shape; …".

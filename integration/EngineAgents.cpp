@@ -9,9 +9,9 @@
 
 namespace tarnwell::integration {
 
-using core::EngineError;
 using core::JSONObject;
 using core::JSONValue;
+using engine::EngineError;
 
 namespace {
 
@@ -22,7 +22,7 @@ JSONObject failure(const std::string& text)
 }
 
 // The user's temporary folder: $TMPDIR when it names a folder, else /tmp.
-std::string temporaryFolder(const core::Environment& environment)
+std::string temporaryFolder(const engine::Environment& environment)
 {
     const auto found = environment.find("TMPDIR");
     if (found != environment.end() && !found->second.empty() && PathNames::isFolder(found->second)) {
@@ -159,7 +159,7 @@ JSONObject EngineAgents::verify(Probe probe) const
 
     auto environment = m_engine.context.environment;
     environment["TARNWELL_HOME"] = folder;
-    JSONObject state = core::TarnwellEngine::defaults();
+    JSONObject state = engine::TarnwellEngine::defaults();
     state.set("workingEnabled", JSONValue(false));
     const std::string statePath = PathNames::appending(folder, "state.json");
     m_engine.atomicJSON(statePath, JSONValue(state), 0600);

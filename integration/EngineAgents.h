@@ -30,7 +30,7 @@ enum class Probe
 class EngineAgents
 {
 public:
-    explicit EngineAgents(core::TarnwellEngine& engine) : m_engine(engine), m_runtime(engine) {}
+    explicit EngineAgents(engine::TarnwellEngine& engine) : m_engine(engine), m_runtime(engine) {}
 
     [[nodiscard]] const EngineRuntime& runtime() const { return m_runtime; }
 
@@ -83,7 +83,7 @@ private:
     // An EngineError's message, or what() of any other error.
     [[nodiscard]] static std::string errorText(const std::exception& error);
 
-    core::TarnwellEngine& m_engine;
+    engine::TarnwellEngine& m_engine;
     EngineRuntime m_runtime;
 };
 

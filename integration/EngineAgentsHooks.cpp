@@ -13,9 +13,9 @@
 
 namespace tarnwell::integration {
 
-using core::EngineError;
 using core::JSONObject;
 using core::JSONValue;
+using engine::EngineError;
 
 namespace {
 

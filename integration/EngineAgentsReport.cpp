@@ -6,9 +6,9 @@
 
 namespace tarnwell::integration {
 
-using core::EngineError;
 using core::JSONObject;
 using core::JSONValue;
+using engine::EngineError;
 
 std::vector<std::string> EngineAgents::searchDirectories() const
 {

@@ -14,9 +14,9 @@
 
 namespace tarnwell::integration {
 
-using core::EngineError;
 using core::JSONObject;
 using core::JSONValue;
+using engine::EngineError;
 
 namespace {
 
@@ -243,7 +243,7 @@ void EngineRuntime::recordConnection(const std::string& agent, Record record) co
     if (record == Record::removed) {
         times.remove(agent);
     } else {
-        times.set(agent, JSONValue::number(core::epochSeconds(m_engine.context.now())));
+        times.set(agent, JSONValue::number(engine::epochSeconds(m_engine.context.now())));
     }
     m_engine.atomicJSON(PathNames::appending(root(), "connections.json"), JSONValue(std::move(times)), 0600);
 }

@@ -21,7 +21,7 @@ public:
     // Reported when the application's version cannot be read.
     static constexpr const char* engineVersionFallback = "0.5.2";
 
-    explicit EngineRuntime(core::TarnwellEngine& engine) : m_engine(engine) {}
+    explicit EngineRuntime(engine::TarnwellEngine& engine) : m_engine(engine) {}
 
     // The id of the running engine: its folder's name when it runs from a copy in the runtime
     // folder, else "current"; throws OSError "The policy engine is missing. Reinstall Tarnwell."
@@ -61,7 +61,7 @@ public:
     [[nodiscard]] std::string bundledEngine() const;
 
 private:
-    core::TarnwellEngine& m_engine;
+    engine::TarnwellEngine& m_engine;
 };
 
 } // namespace tarnwell::integration

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 namespace {
 
@@ -62,4 +62,4 @@ void EngineQueue::complete(const std::optional<EngineRunResult>& result)
     m_current.reset();
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 class EngineQueue
 {
@@ -81,4 +81,4 @@ private:
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 // Wall time for stamps and the schedule, monotonic time for intervals (the 30-second scan rule).
 class Clock
@@ -196,4 +196,4 @@ struct StorePlatform
     uimodel::LocaleInfo locale;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <variant>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 // How a value is kept. jsonText is text holding a JSON object, written and read with the
 // project's JSON codec (the preference file has no map type of its own).
@@ -78,4 +78,4 @@ static_assert(uimodel::DashboardUIState::sidebarCollapsedKey == sidebarCollapsed
 
 } // namespace PreferenceKeys
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -26,7 +26,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 using core::JSONObject;
 using core::JSONValue;
@@ -533,4 +533,4 @@ bool QuorinStore::environmentHas(std::string_view name) const
     return m_platform.environment.find(std::string(name)) != m_platform.environment.end();
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 class AppUpdater;
 
@@ -295,4 +295,4 @@ struct QuorinStore::Texts
         "Setup could not run. Check file permissions, or download a fresh copy of Tarnwell.";
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

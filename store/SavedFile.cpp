@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <system_error>
 
-namespace tarnwell::app::SavedFile {
+namespace tarnwell::store::SavedFile {
 
 std::optional<Stamp> stamp(const std::string& path)
 {
@@ -32,4 +32,4 @@ void write(const std::string& path, std::string_view bytes)
     }
 }
 
-} // namespace tarnwell::app::SavedFile
+} // namespace tarnwell::store::SavedFile

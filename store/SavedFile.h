@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarnwell::app::SavedFile {
+namespace tarnwell::store::SavedFile {
 
 // What identifies one version of a file: its modification time to the nanosecond, its inode (an
 // atomic replacement always brings a new one) and its size. Two writes within one clock tick
@@ -33,4 +33,4 @@ struct Stamp
 // <reason>") when any step fails; the old file then stays as it was.
 void write(const std::string& path, std::string_view bytes);
 
-} // namespace tarnwell::app::SavedFile
+} // namespace tarnwell::store::SavedFile

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <array>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 using core::JSONObject;
 using core::JSONValue;
@@ -318,4 +318,4 @@ void QuorinStore::storeMigrationNotices()
     m_platform.preferences->setString(PreferenceKeys::migrationNotices.name, text);
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

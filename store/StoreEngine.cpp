@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 using core::JSONObject;
 using core::JSONValue;
@@ -323,4 +323,4 @@ void QuorinStore::runPolicyCommand(const std::vector<std::string>& arguments, bo
                                  });
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

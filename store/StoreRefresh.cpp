@@ -15,7 +15,7 @@
 #include <QPointer>
 #include <cmath>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 using core::JSONObject;
 using core::JSONValue;
@@ -342,4 +342,4 @@ void QuorinStore::didFinishLaunching()
     m_platform.scheduler->after(std::chrono::milliseconds(400), [scene] { scene->bringDashboardForward(); });
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell::app {
+namespace tarnwell::uimodel {
 
 class Prompter
 {
@@ -75,4 +75,4 @@ public:
     [[nodiscard]] virtual bool applicationHasFocus() const = 0;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::uimodel

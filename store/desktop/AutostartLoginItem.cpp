@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 namespace {
 
@@ -24,7 +24,7 @@ bool isOn(const std::map<std::string, std::string>& keys)
 
 } // namespace
 
-AutostartLoginItem::AutostartLoginItem(const Installation& installation, UrlOpener* opener)
+AutostartLoginItem::AutostartLoginItem(const Installation& installation, uimodel::UrlOpener* opener)
     : m_installed(installation.isInstalledApp()),
       m_programPath(installation.executableFolder() + "/tarnwell-app"),
       m_iconPath(installation.bundlePath() + "/Contents/Resources/icons/tarnwell.svg"), m_opener(opener)
@@ -99,4 +99,4 @@ bool AutostartLoginItem::repointMovedEntry()
     return setEnabled(true);
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

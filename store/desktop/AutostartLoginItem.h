@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 
-namespace tarnwell::app {
-
+namespace tarnwell::uimodel {
 class UrlOpener;
+} // namespace tarnwell::uimodel
+
+namespace tarnwell::store {
 
 class AutostartLoginItem final : public LoginItem
 {
@@ -19,7 +21,7 @@ public:
     // The program registered is `installation.executableFolder()`/tarnwell-app. An installed copy
     // repoints an enabled entry that names another program (the folder was moved, or another
     // copy registered itself) at once. `opener` (not owned; may be null) shows the folder.
-    AutostartLoginItem(const Installation& installation, UrlOpener* opener);
+    AutostartLoginItem(const Installation& installation, uimodel::UrlOpener* opener);
 
     // Enabled when the entry exists and neither hides itself (Hidden=true) nor is switched off
     // (X-GNOME-Autostart-enabled=false); disabled otherwise; unavailable in a development build.
@@ -50,7 +52,7 @@ private:
     bool m_installed;
     std::string m_programPath;
     std::string m_iconPath;
-    UrlOpener* m_opener;
+    uimodel::UrlOpener* m_opener;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

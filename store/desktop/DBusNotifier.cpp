@@ -4,7 +4,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 namespace {
 
@@ -101,4 +101,4 @@ void DBusNotifier::requestPermission(std::function<void(bool granted)> answer)
             });
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QString>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 class DBusNotifier final : public QObject, public Notifier
 {
@@ -43,4 +43,4 @@ private:
     QString m_icon;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

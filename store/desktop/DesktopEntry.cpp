@@ -7,7 +7,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-namespace tarnwell::app::DesktopEntry {
+namespace tarnwell::store::DesktopEntry {
 
 namespace {
 
@@ -228,4 +228,4 @@ std::string baseFolder(const char* variable, const std::string& fallback)
     return QDir::cleanPath(base).toStdString();
 }
 
-} // namespace tarnwell::app::DesktopEntry
+} // namespace tarnwell::store::DesktopEntry

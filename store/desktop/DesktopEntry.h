@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarnwell::app::DesktopEntry {
+namespace tarnwell::store::DesktopEntry {
 
 // Whether an entry can carry the text at all: valid UTF-8 without control characters other than
 // newline, tab and carriage return (which have escapes).
@@ -45,4 +45,4 @@ namespace tarnwell::app::DesktopEntry {
 // (a relative or empty value is ignored, as the base-directory rules say).
 [[nodiscard]] std::string baseFolder(const char* variable, const std::string& fallback);
 
-} // namespace tarnwell::app::DesktopEntry
+} // namespace tarnwell::store::DesktopEntry

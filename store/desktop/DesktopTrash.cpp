@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 bool DesktopTrash::moveToTrash(const std::string& path)
 {
@@ -23,4 +23,4 @@ bool DesktopTrash::moveToTrash(const std::string& path)
     return QFileInfo(pathInTrash).isAbsolute();
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

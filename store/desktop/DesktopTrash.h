@@ -4,7 +4,7 @@
 
 #include "store/Platform.h"
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 class DesktopTrash final : public Trash
 {
@@ -12,4 +12,4 @@ public:
     [[nodiscard]] bool moveToTrash(const std::string& path) override;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 namespace {
 
@@ -22,7 +22,8 @@ std::string fileUrl(const QString& path)
 
 } // namespace
 
-FileManagerRevealer::FileManagerRevealer(UrlOpener* opener, QDBusConnection connection, QObject* parent)
+FileManagerRevealer::FileManagerRevealer(uimodel::UrlOpener* opener, QDBusConnection connection,
+                                         QObject* parent)
     : QObject(parent), m_opener(opener), m_connection(std::move(connection))
 {
 }
@@ -68,4 +69,4 @@ void FileManagerRevealer::openFolder(const std::string& path)
     }
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

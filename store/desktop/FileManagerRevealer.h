@@ -8,9 +8,11 @@
 #include <QDBusConnection>
 #include <QObject>
 
-namespace tarnwell::app {
-
+namespace tarnwell::uimodel {
 class UrlOpener;
+} // namespace tarnwell::uimodel
+
+namespace tarnwell::store {
 
 class FileManagerRevealer final : public QObject, public Revealer
 {
@@ -22,7 +24,7 @@ public:
     static constexpr const char* interfaceName = "org.freedesktop.FileManager1";
 
     // `opener` (not owned; may be null: no fallback) opens the folder when the call fails.
-    explicit FileManagerRevealer(UrlOpener* opener,
+    explicit FileManagerRevealer(uimodel::UrlOpener* opener,
                                  QDBusConnection connection = QDBusConnection::sessionBus(),
                                  QObject* parent = nullptr);
 
@@ -35,8 +37,8 @@ public:
 private:
     void openFolder(const std::string& path);
 
-    UrlOpener* m_opener;
+    uimodel::UrlOpener* m_opener;
     QDBusConnection m_connection;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -16,7 +16,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 namespace {
 
@@ -217,4 +217,4 @@ void ProcessEngineRunner::run(const std::string& program, const std::vector<std:
     }
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -10,7 +10,7 @@
 #include <QObject>
 #include <chrono>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 class ProcessEngineRunner final : public QObject, public EngineRunner
 {
@@ -40,4 +40,4 @@ private:
     int m_running = 0;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-namespace tarnwell::app::QtLocale {
+namespace tarnwell::store::QtLocale {
 
 namespace {
 
@@ -231,4 +231,4 @@ uimodel::LocaleInfo systemLocaleInfo()
     return localeInfo(QLocale::system());
 }
 
-} // namespace tarnwell::app::QtLocale
+} // namespace tarnwell::store::QtLocale

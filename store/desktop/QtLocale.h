@@ -10,7 +10,7 @@
 class QLocale;
 class QString;
 
-namespace tarnwell::app::QtLocale {
+namespace tarnwell::store::QtLocale {
 
 [[nodiscard]] uimodel::LocaleInfo localeInfo(const QLocale& locale);
 
@@ -22,4 +22,4 @@ namespace tarnwell::app::QtLocale {
 // this reader does not understand leaves the fields as they are.
 void applyTimeFormat(const QString& format, const QLocale& locale, uimodel::LocaleInfo& info);
 
-} // namespace tarnwell::app::QtLocale
+} // namespace tarnwell::store::QtLocale

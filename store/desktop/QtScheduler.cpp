@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 void QtScheduler::after(std::chrono::milliseconds delay, std::function<void()> task)
 {
@@ -11,4 +11,4 @@ void QtScheduler::after(std::chrono::milliseconds delay, std::function<void()> t
     QTimer::singleShot(wait, this, [task = std::move(task)] { task(); });
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -6,7 +6,7 @@
 
 #include <QObject>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 class QtScheduler final : public QObject, public uimodel::Scheduler
 {
@@ -19,4 +19,4 @@ public:
     void after(std::chrono::milliseconds delay, std::function<void()> task) override;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <filesystem>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 namespace {
 
@@ -212,4 +212,4 @@ void SettingsPreferences::store(std::string_view key, const QVariant& value)
     }
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -13,7 +13,7 @@
 #include <QSettings>
 #include <memory>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 class SettingsPreferences final : public AppPreferences
 {
@@ -52,4 +52,4 @@ private:
     std::unique_ptr<QSettings> m_settings;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

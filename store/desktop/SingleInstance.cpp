@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 namespace {
 
@@ -190,4 +190,4 @@ void SingleInstance::acceptConnection()
     }
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

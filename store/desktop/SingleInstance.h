@@ -12,7 +12,7 @@
 class QLocalServer;
 class QLockFile;
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 class SingleInstance final : public QObject
 {
@@ -76,4 +76,4 @@ private:
     QLocalServer* m_server = nullptr;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

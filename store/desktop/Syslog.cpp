@@ -3,7 +3,7 @@
 #include <QtGlobal>
 #include <syslog.h>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 Syslog::Syslog()
 {
@@ -21,4 +21,4 @@ void Syslog::write(const std::string& line)
     qWarning("%s", line.c_str());
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -4,7 +4,7 @@
 
 #include "store/Platform.h"
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 class Syslog final : public SystemLog
 {
@@ -19,4 +19,4 @@ public:
     void write(const std::string& line) override;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

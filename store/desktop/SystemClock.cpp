@@ -1,6 +1,6 @@
 #include "store/desktop/SystemClock.h"
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 double SystemClock::now() const
 {
@@ -13,4 +13,4 @@ std::chrono::steady_clock::time_point SystemClock::monotonicNow() const
     return std::chrono::steady_clock::now();
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -3,7 +3,7 @@
 
 #include "store/Platform.h"
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 class SystemClock final : public Clock
 {
@@ -12,4 +12,4 @@ public:
     [[nodiscard]] std::chrono::steady_clock::time_point monotonicNow() const override;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 namespace {
 
@@ -141,4 +141,4 @@ void AppInstallation::removeLauncherEntry()
     static_cast<void>(QFile::remove(QString::fromStdString(path)));
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 class AppInstallation final : public Installation
 {
@@ -55,4 +55,4 @@ private:
     std::map<std::string, std::string, std::less<>> m_info;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

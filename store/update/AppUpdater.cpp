@@ -5,7 +5,7 @@
 #include <QMetaObject>
 #include <QUrl>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 AppUpdater::AppUpdater(const Installation& installation, UpdateBackend* backend, QObject* parent)
     : QObject(parent), m_installation(installation), m_backend(backend)
@@ -140,4 +140,4 @@ void AppUpdater::stateChanged()
         Qt::QueuedConnection);
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

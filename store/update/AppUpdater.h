@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 class Installation;
 
@@ -115,4 +115,4 @@ private:
     std::optional<double> m_lastChecked;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

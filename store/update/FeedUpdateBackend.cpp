@@ -24,7 +24,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 namespace {
 
@@ -441,7 +441,7 @@ void FeedUpdateBackend::upToDate()
     // A version published earlier may have been withdrawn: nothing is pending any more.
     m_delegate->willFinishUpdateSession();
     if (m_origin == Origin::user) {
-        Prompter::Alert alert;
+        uimodel::Prompter::Alert alert;
         alert.message = std::string(UpdateMessages::upToDate);
         alert.informative = UpdateMessages::youHave(currentVersion());
         tell(std::move(alert));
@@ -474,7 +474,7 @@ void FeedUpdateBackend::showUpdateWindow()
     const std::string version = m_found->version;
     const auto notes =
         AppUpdater::releaseNotesURL(m_services.installation.info(AppUpdater::releaseNotesKey), version);
-    Prompter::Alert alert;
+    uimodel::Prompter::Alert alert;
     alert.message = UpdateMessages::available(version);
     alert.informative = UpdateMessages::installsWhenQuitting(currentVersion());
     alert.buttons = {std::string(UpdateMessages::installAndRelaunch), std::string(UpdateMessages::later)};
@@ -632,14 +632,14 @@ void FeedUpdateBackend::removeCacheLeftovers() const
 
 void FeedUpdateBackend::showFailure(std::string_view message, const std::string& reason)
 {
-    Prompter::Alert alert;
+    uimodel::Prompter::Alert alert;
     alert.message = std::string(message);
     alert.informative = reason;
-    alert.icon = Prompter::Icon::warning;
+    alert.icon = uimodel::Prompter::Icon::warning;
     tell(std::move(alert));
 }
 
-void FeedUpdateBackend::tell(Prompter::Alert alert)
+void FeedUpdateBackend::tell(uimodel::Prompter::Alert alert)
 {
     // Shown from a fresh turn of the main loop, not from inside the network reply or process
     // signal that ended the work: the window waits in an event loop of its own.
@@ -650,4 +650,4 @@ void FeedUpdateBackend::tell(Prompter::Alert alert)
     });
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -36,7 +36,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QSettings;
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 class Clock;
 class Installation;
@@ -52,9 +52,9 @@ public:
     struct Services
     {
         const Installation& installation;
-        Prompter& prompter;
-        FocusQuery& focus;
-        UrlOpener& opener;            // "What’s New"
+        uimodel::Prompter& prompter;
+        uimodel::FocusQuery& focus;
+        uimodel::UrlOpener& opener;   // "What’s New"
         Scene& scene;                 // "Install and Relaunch" quits through it
         const Clock* clock = nullptr; // the system's time when null
     };
@@ -156,7 +156,7 @@ private:
                   std::chrono::milliseconds deadline, const Sink& sink, const Finished& finished);
     void showFailure(std::string_view message, const std::string& reason);
     // Shows a window that only informs.
-    void tell(Prompter::Alert alert);
+    void tell(uimodel::Prompter::Alert alert);
 
     Services m_services;
     Options m_options;
@@ -190,4 +190,4 @@ private:
     bool m_relaunch = false;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

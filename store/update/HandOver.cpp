@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QProcess>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 QStringList HandOver::arguments(qint64 pid, const QString& program)
 {
@@ -17,4 +17,4 @@ bool HandOver::start(qint64 pid, const QString& program)
     return QProcess::startDetached(QStringLiteral("/bin/sh"), arguments(pid, program), QDir::homePath());
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

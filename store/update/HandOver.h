@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 class HandOver
 {
@@ -19,4 +19,4 @@ public:
     [[nodiscard]] static bool start(qint64 pid, const QString& program);
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

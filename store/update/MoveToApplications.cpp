@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 namespace {
 
@@ -143,7 +143,7 @@ void removeTree(const std::string& path)
 } // namespace
 
 MoveToApplications::MoveToApplications(const Installation& installation, uimodel::Preferences& preferences,
-                                       Prompter& prompter, Trash& trash, Scene& scene, qint64 pid)
+                                       uimodel::Prompter& prompter, Trash& trash, Scene& scene, qint64 pid)
     : m_installation(installation), m_preferences(preferences), m_prompter(prompter), m_trash(trash),
       m_scene(scene), m_pid(pid != 0 ? pid : QCoreApplication::applicationPid())
 {
@@ -195,23 +195,23 @@ bool MoveToApplications::offerIfNeeded()
     if (offer == MoveOffer::none) {
         return false;
     }
-    Prompter::Alert alert;
+    uimodel::Prompter::Alert alert;
     alert.message = offerMessage;
     alert.informative = offer == MoveOffer::fromReadOnlyPlace ? offerReadOnly : offerDownloaded;
     alert.buttons = {moveButton, notNowButton};
     alert.defaultButton = 0;
     alert.cancelButton = 1;
     alert.checkBox = dontAskAgain;
-    const Prompter::Answer answer = m_prompter.ask(alert);
+    const uimodel::Prompter::Answer answer = m_prompter.ask(alert);
     if (answer.button == 0) {
         const auto failure = move(context, offer);
         if (!failure) {
             return true;
         }
-        Prompter::Alert failed;
+        uimodel::Prompter::Alert failed;
         failed.message = failureMessage;
         failed.informative = std::string(failureInstructions) + "\n\n" + *failure;
-        failed.icon = Prompter::Icon::warning;
+        failed.icon = uimodel::Prompter::Icon::warning;
         m_prompter.ask(failed);
         return false;
     }
@@ -270,4 +270,4 @@ std::optional<std::string> MoveToApplications::move(const MoveContext& context, 
     return std::nullopt;
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

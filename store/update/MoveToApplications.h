@@ -13,9 +13,11 @@
 #include <optional>
 #include <string>
 
-namespace tarnwell::app {
-
+namespace tarnwell::uimodel {
 class Prompter;
+} // namespace tarnwell::uimodel
+
+namespace tarnwell::store {
 
 // What the decision reads, gathered once: every path resolved (symbolic links followed).
 struct MoveContext
@@ -59,7 +61,7 @@ public:
     // Everything must outlive this. `pid` is the process the moved copy waits for before it
     // starts; 0 is this one (tests pass a stand-in).
     MoveToApplications(const Installation& installation, uimodel::Preferences& preferences,
-                       Prompter& prompter, Trash& trash, Scene& scene, qint64 pid = 0);
+                       uimodel::Prompter& prompter, Trash& trash, Scene& scene, qint64 pid = 0);
 
     bool offerIfNeeded() override;
 
@@ -81,10 +83,10 @@ private:
 
     const Installation& m_installation;
     uimodel::Preferences& m_preferences;
-    Prompter& m_prompter;
+    uimodel::Prompter& m_prompter;
     Trash& m_trash;
     Scene& m_scene;
     qint64 m_pid;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -12,7 +12,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 namespace {
 
@@ -105,4 +105,4 @@ std::optional<std::string> UpdateArchive::check(const std::string& path, const U
     return std::nullopt;
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

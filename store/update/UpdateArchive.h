@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 class UpdateKey;
 struct UpdateFeed;
@@ -23,4 +23,4 @@ public:
     [[nodiscard]] static std::string sha256(std::string_view bytes);
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 namespace {
 
@@ -113,4 +113,4 @@ std::optional<UpdateFeed> UpdateFeed::parse(std::string_view json)
     return feed;
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 struct UpdateFeed
 {
@@ -40,4 +40,4 @@ struct UpdateFeed
                                                                              std::string_view b);
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

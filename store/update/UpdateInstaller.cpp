@@ -18,7 +18,7 @@
 #include <vector>
 #include <zlib.h>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 namespace {
 
@@ -458,4 +458,4 @@ bool UpdateInstaller::restoreSetAside(const fs::path& leftover) const
     return true;
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

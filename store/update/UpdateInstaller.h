@@ -27,7 +27,7 @@
 
 class QProcess;
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 class UpdateInstaller
 {
@@ -115,4 +115,4 @@ private:
     std::function<void(std::optional<std::string>)> m_done;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -5,7 +5,7 @@
 #include <memory>
 #include <openssl/evp.h>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 namespace {
 
@@ -83,4 +83,4 @@ bool UpdateKey::verifies(std::string_view message, std::string_view signatureBas
                             message.size()) == 1;
 }
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

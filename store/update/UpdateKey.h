@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 class UpdateKey
 {
@@ -30,4 +30,4 @@ private:
     std::array<unsigned char, 32> m_raw;
 };
 
-} // namespace tarnwell::app
+} // namespace tarnwell::store

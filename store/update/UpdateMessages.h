@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarnwell::app::UpdateMessages {
+namespace tarnwell::store::UpdateMessages {
 
 inline constexpr std::string_view upToDate = "Tarnwell is up to date.";
 inline constexpr std::string_view checkFailed = "The update couldn’t be checked.";
@@ -82,4 +82,4 @@ inline constexpr std::string_view incompletePackage =
     return "Tarnwell couldn’t be replaced in " + std::string(folder) + ".";
 }
 
-} // namespace tarnwell::app::UpdateMessages
+} // namespace tarnwell::store::UpdateMessages

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 namespace {
 
 using uimodel::DashboardSection;
@@ -165,4 +165,4 @@ TEST_F(DashboardWindowTest, WindowModePutsTheTrayRowsInTheTarnwellMenu)
 }
 
 } // namespace
-} // namespace tarnwell::scene
+} // namespace tarnwell::app

@@ -10,7 +10,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 namespace {
 
 using core::QuorinStatus;
@@ -136,4 +136,4 @@ TEST(QuorinMenu, OmittedSlotsNeverShowAndTheWholeSetHides)
 }
 
 } // namespace
-} // namespace tarnwell::scene
+} // namespace tarnwell::app

@@ -28,7 +28,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 namespace {
 
 using uimodel::DashboardSection;
@@ -45,7 +45,7 @@ void settle()
 class TarnwellAppTest : public tarnwell::testing::ScratchFolderTest
 {
 protected:
-    TarnwellAppTest() : ScratchFolderTest("tw-scene-") {}
+    TarnwellAppTest() : ScratchFolderTest("tw-app-") {}
 
     void SetUp() override
     {
@@ -108,8 +108,8 @@ protected:
     {
         for (std::size_t i = 0; i < runner.calls.size(); ++i) {
             if (!runner.calls[i].finished) {
-                app::EngineRunResult result;
-                result.outcome = app::EngineRunResult::Outcome::exited;
+                store::EngineRunResult result;
+                result.outcome = store::EngineRunResult::Outcome::exited;
                 result.exitCode = 0;
                 result.output = "{}";
                 runner.finish(i, result);
@@ -119,7 +119,7 @@ protected:
     }
 
     tarnwell::testing::ScopedEnvironment environment;
-    app::fakes::FakeEngineRunner runner;
+    store::fakes::FakeEngineRunner runner;
     bool tray = true;
     int trayQueries = 0;
     std::string home;
@@ -303,4 +303,4 @@ TEST_F(TarnwellAppTest, FollowsTheTrayComingAndGoing)
 }
 
 } // namespace
-} // namespace tarnwell::scene
+} // namespace tarnwell::app

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tarnwell::scene {
+namespace tarnwell::app {
 namespace {
 
 using uimodel::MenuRow;
@@ -73,4 +73,4 @@ TEST(TrayIcon, MenuRowsAsTraysReadThem)
 }
 
 } // namespace
-} // namespace tarnwell::scene
+} // namespace tarnwell::app

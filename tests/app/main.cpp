@@ -1,4 +1,4 @@
-// The scene tests run under a QApplication on the offscreen platform (no tray there), with the
+// The application's tests run under a QApplication on the offscreen platform (no tray there), with the
 // home and configuration folders in a scratch folder so nothing lands in the real ones.
 #include "ui/theme/Motion.h"
 

@@ -197,7 +197,7 @@ TEST_F(EngineCommands, HookFailsClosedOnEngineErrors)
     const pid_t holder = ::fork();
     if (holder == 0) {
         ::close(ready[0]);
-        core::ActivityLock lock(m_data / "activity.lock");
+        engine::ActivityLock lock(m_data / "activity.lock");
         (void)!::write(ready[1], "1", 1);
         ::sleep(3);
         ::_exit(0);

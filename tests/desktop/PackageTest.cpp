@@ -23,11 +23,11 @@ class Package : public DesktopTest
 // What the Exec line of an entry file starts.
 std::optional<std::string> program(const std::string& entry)
 {
-    const auto keys = app::DesktopEntry::read(entry);
+    const auto keys = store::DesktopEntry::read(entry);
     if (!keys || !keys->contains("Exec")) {
         return std::nullopt;
     }
-    return app::DesktopEntry::execProgram(keys->at("Exec"));
+    return store::DesktopEntry::execProgram(keys->at("Exec"));
 }
 
 TEST_F(Package, UnpackedIntoApplicationsItRunsFromItsFolder)
@@ -101,7 +101,7 @@ TEST_F(Package, UnpackedIntoApplicationsItRunsFromItsFolder)
         << program(autostart).value_or("none");
     EXPECT_TRUE(eventually(
         [&] { return program(home + "/.local/share/applications/tarnwell.desktop") == installedApp; }));
-    EXPECT_EQ(app::DesktopEntry::read(home + "/.local/share/applications/tarnwell.desktop")->at("Icon"),
+    EXPECT_EQ(store::DesktopEntry::read(home + "/.local/share/applications/tarnwell.desktop")->at("Icon"),
               folder + "/Contents/Resources/icons/tarnwell.svg");
     // An installed copy, without a feed and key in its Info.json, offers no update check.
     for (const MenuEntry& entry : trayMenu()->visibleEntries()) {

@@ -8,9 +8,11 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace tarnwell::core {
+namespace tarnwell::engine {
 namespace {
 
+using core::JSONObject;
+using core::JSONValue;
 using testing::layout;
 using testing::mondayTen;
 using testing::parseObject;
@@ -252,4 +254,4 @@ TEST_F(EngineCheck, SnapshotReadsWithoutWriting)
 }
 
 } // namespace
-} // namespace tarnwell::core
+} // namespace tarnwell::engine

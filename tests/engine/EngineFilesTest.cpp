@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 using namespace tarnwell::core;
+using namespace tarnwell::engine;
 namespace fs = std::filesystem;
 using tarnwell::testing::readText;
 using tarnwell::testing::ScopedTimeZone;
@@ -37,7 +38,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A fresh data folder per test, kept (and named in the output) when the test fails.
-class DataFolder : public tarnwell::core::testing::ScratchFolderTest
+class DataFolder : public tarnwell::engine::testing::ScratchFolderTest
 {
 protected:
     DataFolder() : ScratchFolderTest("tarnwell-engine-test-") {}

@@ -9,9 +9,11 @@
 #include <limits>
 #include <string>
 
-namespace tarnwell::core {
+namespace tarnwell::engine {
 namespace {
 
+using core::JSONObject;
+using core::JSONValue;
 using testing::layout;
 using testing::mondayTen;
 using testing::readText;
@@ -177,4 +179,4 @@ TEST_F(EngineResetActivity, SetsAsideOnlyAnUnreadableFile)
 }
 
 } // namespace
-} // namespace tarnwell::core
+} // namespace tarnwell::engine

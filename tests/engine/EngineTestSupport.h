@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the core tests: a scratch folder per test (kept and printed when the test
+// Shared pieces of the engine's tests: a scratch folder per test (kept and printed when the test
 // fails), an engine over a scratch data folder with a fixed clock in UTC, and small file helpers.
 
 #include "core/FileUtil.h"
@@ -20,7 +20,7 @@
 #include <system_error>
 #include <utility>
 
-namespace tarnwell::core::testing {
+namespace tarnwell::engine::testing {
 
 // Monday 2026-12-14 10:00:00 UTC, on shift for the default schedule.
 inline constexpr double mondayTen = 1797242400;
@@ -29,15 +29,15 @@ using tarnwell::testing::readText;
 using tarnwell::testing::ScratchFolderTest;
 using tarnwell::testing::writeText;
 
-inline JSONObject parseObject(const std::string& text)
+inline core::JSONObject parseObject(const std::string& text)
 {
-    return *JSON::parse(text).objectValue();
+    return *core::JSON::parse(text).objectValue();
 }
 
 // The text the engine writes for an object, so that comparisons see key order and number forms.
-inline std::string layout(const JSONObject& object)
+inline std::string layout(const core::JSONObject& object)
 {
-    return JSON::format(JSONValue(object));
+    return core::JSON::format(core::JSONValue(object));
 }
 
 // A fresh data folder and an engine over it with a clock the test moves by hand.
@@ -72,7 +72,7 @@ protected:
         writeText(root / "activity.json", text);
     }
 
-    [[nodiscard]] JSONObject activity() const { return parseObject(readText(root / "activity.json")); }
+    [[nodiscard]] core::JSONObject activity() const { return parseObject(readText(root / "activity.json")); }
 
     tarnwell::testing::ScopedTimeZone zone{"UTC"};
     double clock = mondayTen;
@@ -80,4 +80,4 @@ protected:
     std::unique_ptr<TarnwellEngine> engine;
 };
 
-} // namespace tarnwell::core::testing
+} // namespace tarnwell::engine::testing

@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell::core {
+namespace tarnwell::engine {
 namespace {
 
+using core::CivilDate;
+using core::JSONObject;
+using core::JSONValue;
+using core::QuorinSchedule;
 using testing::layout;
 using testing::parseObject;
 
@@ -236,4 +240,4 @@ TEST_F(EngineNormalize, RefusesAnInvalidActivityAndFollowsTheCalendarsZone)
 }
 
 } // namespace
-} // namespace tarnwell::core
+} // namespace tarnwell::engine

@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace tarnwell::core;
+using namespace tarnwell::engine;
 
 namespace {
 

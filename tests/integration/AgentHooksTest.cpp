@@ -107,7 +107,7 @@ TEST(AgentHooks, SettingsPathTreatsEmptyVariablesAsUnsetAndNeedsAHome)
     {
         const char* agent;
         const char* home;
-        tarnwell::core::Environment environment;
+        tarnwell::engine::Environment environment;
         std::string path;
     };
     const Case cases[] = {

@@ -199,7 +199,7 @@ TEST_F(AgentReport, DiscoveryFindsFakeAgentsOnPath)
     // Without a locate override the lookup uses PATH.
     auto context = engine().context;
     context.locate = nullptr;
-    tarnwell::core::TarnwellEngine plain(context);
+    tarnwell::engine::TarnwellEngine plain(context);
     EngineAgents found(plain);
     EXPECT_EQ(found.executablePath("claude"), bin + "/claude");
     const auto claude = found.agentDiagnostics("claude", JSONObject{}, Probe::run);

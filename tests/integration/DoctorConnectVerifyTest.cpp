@@ -131,8 +131,8 @@ TEST_F(Doctor, VerifyRunsTheCopyAllowedThenBlocked)
               "{\n  \"passed\": false,\n  \"allowedExit\": 0,\n  \"blockedExit\": 0\n}");
 
     // A run that does not finish in time fails the self-test, and the folder is still removed.
-    runner = [](const std::string&, const std::vector<std::string>&, const tarnwell::core::Environment&,
-                double limit) -> std::optional<tarnwell::core::ProcessOutput> {
+    runner = [](const std::string&, const std::vector<std::string>&, const tarnwell::engine::Environment&,
+                double limit) -> std::optional<tarnwell::engine::ProcessOutput> {
         EXPECT_EQ(limit, 5.0);
         return std::nullopt;
     };

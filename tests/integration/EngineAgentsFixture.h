@@ -21,9 +21,9 @@ namespace tarnwell::integration::testing {
 // The names the agent-side tests use; a test file brings them in with its using-directive for this
 // namespace.
 namespace fs = std::filesystem;
-using core::EngineError;
 using core::JSONObject;
 using core::JSONValue;
+using engine::EngineError;
 namespace JSON = core::JSON;
 
 using tarnwell::testing::readText;
@@ -78,8 +78,8 @@ public:
     // A fresh engine over the current fields (call after changing them).
     void rebuild()
     {
-        core::EngineContext context(root, home, environment, engineBinary);
-        context.now = [this] { return core::momentFromEpochSeconds(now); };
+        engine::EngineContext context(root, home, environment, engineBinary);
+        context.now = [this] { return engine::momentFromEpochSeconds(now); };
         context.managedClaudeSettings = managed;
         context.locate = [this](const std::string& name) -> std::optional<std::string> {
             const auto found = located.find(name);
@@ -88,12 +88,12 @@ public:
         if (runner) {
             context.runProcess = runner;
         }
-        m_engine = std::make_unique<core::TarnwellEngine>(context);
+        m_engine = std::make_unique<engine::TarnwellEngine>(context);
         m_agents = std::make_unique<EngineAgents>(*m_engine);
     }
 
     EngineAgents& agents() { return *m_agents; }
-    core::TarnwellEngine& engine() { return *m_engine; }
+    engine::TarnwellEngine& engine() { return *m_engine; }
     std::string scratch() const { return m_folder; }
     std::string resolvedRoot() const { return PathNames::resolved(root); }
     std::string claudeSettings() const { return home + "/.claude/settings.json"; }
@@ -120,14 +120,14 @@ public:
     std::string app;
     std::string engineBinary;
     std::string managed;
-    core::Environment environment;
+    engine::Environment environment;
     std::map<std::string, std::string> located;
     double now = 1'800'000'000.0;
-    core::RunProcess runner;
+    engine::RunProcess runner;
 
 private:
     std::string m_folder;
-    std::unique_ptr<core::TarnwellEngine> m_engine;
+    std::unique_ptr<engine::TarnwellEngine> m_engine;
     std::unique_ptr<EngineAgents> m_agents;
 };
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using tarnwell::app::DBusNotifier;
+using tarnwell::store::DBusNotifier;
 using tarnwell::testing::BusPresence;
 using tarnwell::testing::NotificationServer;
 

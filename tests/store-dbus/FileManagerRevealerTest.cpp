@@ -14,8 +14,8 @@
 
 namespace {
 
-using tarnwell::app::FileManagerRevealer;
-using tarnwell::app::fakes::FakeUrlOpener;
+using tarnwell::store::FileManagerRevealer;
+using tarnwell::store::fakes::FakeUrlOpener;
 using tarnwell::testing::BusPresence;
 using tarnwell::testing::FileManager;
 

@@ -16,21 +16,21 @@ int main(int argc, char** argv)
         std::fputs("usage: single_instance_probe <data folder> <runtime folder>\n", stderr);
         return 2;
     }
-    tarnwell::app::SingleInstance guard(argv[1], std::string(argv[2]));
+    tarnwell::store::SingleInstance guard(argv[1], std::string(argv[2]));
     const auto role = guard.start();
     switch (role) {
-    case tarnwell::app::SingleInstance::Role::primary:
+    case tarnwell::store::SingleInstance::Role::primary:
         std::puts("primary");
         break;
-    case tarnwell::app::SingleInstance::Role::secondary:
+    case tarnwell::store::SingleInstance::Role::secondary:
         std::puts("secondary");
         return 0;
-    case tarnwell::app::SingleInstance::Role::unguarded:
+    case tarnwell::store::SingleInstance::Role::unguarded:
         std::puts("unguarded");
         return 0;
     }
     std::fflush(stdout);
-    QObject::connect(&guard, &tarnwell::app::SingleInstance::showRequested, [] {
+    QObject::connect(&guard, &tarnwell::store::SingleInstance::showRequested, [] {
         std::puts("show");
         std::fflush(stdout);
     });

@@ -13,7 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tarnwell::app::AppInstallation;
+using tarnwell::store::AppInstallation;
 using tarnwell::testing::writeText;
 
 class AppInstallationTest : public tarnwell::testing::ScratchFolderTest

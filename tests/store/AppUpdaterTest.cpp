@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 namespace {
 
 using fakes::FakeInstallation;
@@ -204,4 +204,4 @@ TEST(AppUpdater, GentleRemindersFromAnotherThreadReachPendingVersionOnTheMainThr
 }
 
 } // namespace
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -21,16 +21,16 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tarnwell::app::AutostartLoginItem;
+using tarnwell::store::AutostartLoginItem;
 using tarnwell::testing::readText;
 using tarnwell::testing::writeText;
 using LoginStatus = tarnwell::uimodel::PlatformInfo::LoginStatus;
 using tarnwell::testing::parseExec;
 using tarnwell::testing::readDesktopEntry;
 
-tarnwell::app::fakes::FakeInstallation installationAt(bool installed, const std::string& bundle)
+tarnwell::store::fakes::FakeInstallation installationAt(bool installed, const std::string& bundle)
 {
-    tarnwell::app::fakes::FakeInstallation installation;
+    tarnwell::store::fakes::FakeInstallation installation;
     installation.installed = installed;
     installation.bundle = bundle;
     installation.executableDir = installed ? bundle + "/Contents/bin" : bundle;
@@ -52,7 +52,7 @@ protected:
     [[nodiscard]] fs::path entry() const { return scratch() / "config/autostart/tarnwell.desktop"; }
 
     tarnwell::testing::ScopedEnvironment m_environment;
-    tarnwell::app::fakes::FakeUrlOpener m_opener;
+    tarnwell::store::fakes::FakeUrlOpener m_opener;
 };
 
 TEST_F(AutostartLoginItemTest, OddProgramPathsParseBackToExactlyThatProgram)
@@ -112,7 +112,7 @@ TEST_F(AutostartLoginItemTest, ExecQuotingAsWritten)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
-        EXPECT_EQ(tarnwell::app::DesktopEntry::execValue(c.program), c.exec);
+        EXPECT_EQ(tarnwell::store::DesktopEntry::execValue(c.program), c.exec);
     }
 }
 

@@ -38,7 +38,7 @@ TEST_F(DesktopTrashTest, ItemsLandInTheTrashOfTheDataHome)
     // An application folder with contents, and a file with an awkward name.
     writeText(scratch() / "home/Applications/Tarnwell/Contents/Info.json", "{}");
     writeText(scratch() / "home/odd name %20 é.txt", "text");
-    tarnwell::app::DesktopTrash trash;
+    tarnwell::store::DesktopTrash trash;
     ASSERT_TRUE(trash.moveToTrash((scratch() / "home/Applications/Tarnwell").string()));
     ASSERT_TRUE(trash.moveToTrash((scratch() / "home/odd name %20 é.txt").string()));
 
@@ -65,7 +65,7 @@ TEST_F(DesktopTrashTest, AMissingDataHomeIsMadeRatherThanTrashingIntoTheCurrentF
     const fs::path previous = fs::current_path();
     fs::current_path(scratch() / "elsewhere");
 
-    tarnwell::app::DesktopTrash trash;
+    tarnwell::store::DesktopTrash trash;
     const bool moved = trash.moveToTrash((scratch() / "home/Applications/Tarnwell").string());
     fs::current_path(previous);
 
@@ -90,7 +90,7 @@ TEST(SyslogTest, WritesTheLineAsItStands)
     g_warnings = &warnings;
     const QtMessageHandler previous = qInstallMessageHandler(captureWarnings);
     {
-        tarnwell::app::Syslog log;
+        tarnwell::store::Syslog log;
         // Format directives in the text are logged, never interpreted.
         log.write("Tarnwell settings error: 100%s done %n %x");
         log.write("Tarnwell notices error: ’ – …");
@@ -103,7 +103,7 @@ TEST(SyslogTest, WritesTheLineAsItStands)
 
 TEST(SystemClockTest, WallAndMonotonicTime)
 {
-    const tarnwell::app::SystemClock clock;
+    const tarnwell::store::SystemClock clock;
     const double now = clock.now();
     EXPECT_NEAR(now, static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0, 5.0);
     // Fractions of a second are kept.
@@ -119,7 +119,7 @@ TEST(SystemClockTest, WallAndMonotonicTime)
 
 TEST(QtSchedulerTest, RunsTasksLaterInTheOrderOfTheirTimes)
 {
-    tarnwell::app::QtScheduler scheduler;
+    tarnwell::store::QtScheduler scheduler;
     std::vector<std::string> ran;
     scheduler.after(40ms, [&] { ran.emplace_back("40"); });
     scheduler.after(0ms, [&] { ran.emplace_back("0"); });
@@ -134,7 +134,7 @@ TEST(QtSchedulerTest, TasksOfADestroyedSchedulerNeverRun)
 {
     bool ran = false;
     {
-        auto scheduler = std::make_unique<tarnwell::app::QtScheduler>();
+        auto scheduler = std::make_unique<tarnwell::store::QtScheduler>();
         scheduler->after(0ms, [&] { ran = true; });
     }
     QTest::qWait(30);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 namespace {
 
 using fakes::FakeEngineRunner;
@@ -154,4 +154,4 @@ TEST_F(EngineQueueTest, ARunEndingAfterTheQueueIsGoneIsIgnored)
 }
 
 } // namespace
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for every outside service of the application layer (app/Platform.h, app/Desktop.h
-// and the update backend), for tests that run the store, the updater or the window layer
+// Stand-ins for every outside service of the store (store/Platform.h, ui-model/Desktop.h and
+// the update backend), for tests that run the store, the updater or the window layer
 // headless. Each records what it was asked and answers what the test set up; nothing touches the
 // desktop, the home folder or a real clock.
 
@@ -22,7 +22,7 @@
 #include <variant>
 #include <vector>
 
-namespace tarnwell::app::fakes {
+namespace tarnwell::store::fakes {
 
 // Wall and monotonic time that move only when the test says so.
 class FakeClock final : public Clock
@@ -370,7 +370,7 @@ public:
 };
 
 // Answers alerts from a queue of preset answers (the first button when none is left).
-class FakePrompter final : public Prompter
+class FakePrompter final : public uimodel::Prompter
 {
 public:
     Answer ask(const Alert& alert) override
@@ -393,7 +393,7 @@ public:
     std::vector<std::pair<std::string, std::string>> abouts;
 };
 
-class FakeFileChooser final : public FileChooser
+class FakeFileChooser final : public uimodel::FileChooser
 {
 public:
     std::optional<std::string> saveFile(const std::string& title, const std::string& suggestedName,
@@ -411,7 +411,7 @@ public:
     std::vector<Request> requests;
 };
 
-class FakeUrlOpener final : public UrlOpener
+class FakeUrlOpener final : public uimodel::UrlOpener
 {
 public:
     bool open(const std::string& url) override
@@ -423,7 +423,7 @@ public:
     std::vector<std::string> opened;
 };
 
-class FakeFocusQuery final : public FocusQuery
+class FakeFocusQuery final : public uimodel::FocusQuery
 {
 public:
     [[nodiscard]] bool applicationHasFocus() const override { return focused; }
@@ -468,4 +468,4 @@ struct FakeServices
     FakeScene scene;
 };
 
-} // namespace tarnwell::app::fakes
+} // namespace tarnwell::store::fakes

@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 namespace {
 
 namespace fs = std::filesystem;
@@ -179,7 +179,7 @@ protected:
     [[nodiscard]] std::vector<std::string> alertMessages() const
     {
         std::vector<std::string> messages;
-        for (const Prompter::Alert& alert : m_prompter.alerts) {
+        for (const uimodel::Prompter::Alert& alert : m_prompter.alerts) {
             messages.push_back(alert.message + " | " + alert.informative);
         }
         return messages;
@@ -243,7 +243,7 @@ TEST_F(FeedUpdateBackendTest, InFocusItShowsItsWindowAndLaterInstallsWhenTheAppl
     ASSERT_TRUE(eventually([&] { return staged(); }));
     ASSERT_TRUE(eventually([&] { return m_updater->canCheck(); }));
     ASSERT_EQ(m_prompter.alerts.size(), 2U);
-    const Prompter::Alert& window = m_prompter.alerts[0];
+    const uimodel::Prompter::Alert& window = m_prompter.alerts[0];
     EXPECT_EQ(alertMessages()[0], availableText);
     EXPECT_EQ(window.buttons, (std::vector<std::string>{"Install and Relaunch", "Later", "What’s New"}));
     EXPECT_EQ(window.defaultButton, 0);
@@ -360,7 +360,8 @@ TEST_F(FeedUpdateBackendTest, AServerThatTricklesIsGivenUpAtTheDeadline)
         startUpdater(options);
         m_updater->checkForUpdates();
         ASSERT_TRUE(eventually([&] {
-            return !m_prompter.alerts.empty() && m_prompter.alerts.back().icon == Prompter::Icon::warning;
+            return !m_prompter.alerts.empty() &&
+                   m_prompter.alerts.back().icon == uimodel::Prompter::Icon::warning;
         }));
         EXPECT_EQ(alertMessages().back(), c.alert + " | " + std::string(UpdateMessages::tooSlow));
         ASSERT_TRUE(eventually([&] { return m_updater->canCheck(); }));
@@ -486,7 +487,7 @@ TEST_F(FeedUpdateBackendTest, ADownloadThatDoesNotCheckOutIsDeletedAndNothingIsU
         ASSERT_TRUE(eventually([&] { return m_prompter.alerts.size() == 2U; }));
         EXPECT_EQ(alertMessages()[0], availableText);
         EXPECT_EQ(alertMessages()[1], std::string(UpdateMessages::installFailed) + " | " + c.reason);
-        EXPECT_EQ(m_prompter.alerts[1].icon, Prompter::Icon::warning);
+        EXPECT_EQ(m_prompter.alerts[1].icon, uimodel::Prompter::Icon::warning);
         EXPECT_FALSE(staged());
         EXPECT_EQ(leftovers(), std::vector<std::string>{});
         m_backend->applicationWillQuit();
@@ -610,4 +611,4 @@ TEST(FeedUpdateSchedule, AScheduledCheckIsDueOnceADay)
 }
 
 } // namespace
-} // namespace tarnwell::app
+} // namespace tarnwell::store

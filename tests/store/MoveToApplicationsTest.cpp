@@ -14,7 +14,7 @@
 #include <set>
 #include <sys/stat.h>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 namespace {
 
 namespace fs = std::filesystem;
@@ -165,7 +165,7 @@ TEST_F(MoveToApplicationsTest, AsksWithItsTextsAndRemembersOnlyADeclineWithTheBo
     EXPECT_FALSE(move.offerIfNeeded()); // not asked again
     ASSERT_EQ(m_prompter.alerts.size(), 2U);
 
-    const Prompter::Alert& alert = m_prompter.alerts[0];
+    const uimodel::Prompter::Alert& alert = m_prompter.alerts[0];
     EXPECT_EQ(alert.message, "Move Tarnwell to Applications?");
     EXPECT_EQ(alert.informative, "In Applications, Tarnwell can start at login and keep itself up to date. "
                                  "It will reopen from there.");
@@ -235,7 +235,7 @@ TEST_F(MoveToApplicationsTest, AnOldCopyThatCannotBeTrashedStopsTheMoveAndKeepsE
     EXPECT_FALSE(relocator(m_fakeTrash).offerIfNeeded());
     EXPECT_EQ(m_scene.quits, 0);
     ASSERT_EQ(m_prompter.alerts.size(), 2U);
-    const Prompter::Alert& failure = m_prompter.alerts[1];
+    const uimodel::Prompter::Alert& failure = m_prompter.alerts[1];
     EXPECT_EQ(failure.message, "Tarnwell couldn’t move itself");
     EXPECT_EQ(failure.informative,
               "Move the Tarnwell folder into the Applications folder in your home folder, then "
@@ -250,4 +250,4 @@ TEST_F(MoveToApplicationsTest, AnOldCopyThatCannotBeTrashedStopsTheMoveAndKeepsE
 }
 
 } // namespace
-} // namespace tarnwell::app
+} // namespace tarnwell::store

@@ -18,8 +18,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using tarnwell::app::EngineRunResult;
-using tarnwell::app::ProcessEngineRunner;
+using tarnwell::store::EngineRunResult;
+using tarnwell::store::ProcessEngineRunner;
 using Outcome = EngineRunResult::Outcome;
 
 // A process that is gone or only a zombie no longer runs (a container's first process may never

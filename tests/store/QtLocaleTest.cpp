@@ -13,7 +13,7 @@
 
 namespace {
 
-using tarnwell::app::QtLocale::localeInfo;
+using tarnwell::store::QtLocale::localeInfo;
 using tarnwell::uimodel::AmPmPlace;
 using tarnwell::uimodel::DateOrder;
 using tarnwell::uimodel::LocaleInfo;
@@ -136,7 +136,7 @@ TEST_F(QtLocaleTest, FormatsNoInstalledLocaleHas)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
         LocaleInfo info;
-        tarnwell::app::QtLocale::applyTimeFormat(QString::fromUtf8(c.format), english, info);
+        tarnwell::store::QtLocale::applyTimeFormat(QString::fromUtf8(c.format), english, info);
         EXPECT_EQ(Format::timeOfDay(morning, info, m_calendar), c.morning);
         EXPECT_EQ(Format::timeOfDay(evening, info, m_calendar), c.evening);
     }
@@ -145,7 +145,7 @@ TEST_F(QtLocaleTest, FormatsNoInstalledLocaleHas)
     for (const char* unknown : {"mm:ss", "HH", ""}) {
         SCOPED_TRACE(unknown);
         LocaleInfo info;
-        tarnwell::app::QtLocale::applyTimeFormat(QString::fromUtf8(unknown), english, info);
+        tarnwell::store::QtLocale::applyTimeFormat(QString::fromUtf8(unknown), english, info);
         EXPECT_EQ(info, LocaleInfo::enUS());
     }
 }

@@ -20,9 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tarnwell::app::PreferenceType;
-using tarnwell::app::SettingsPreferences;
-namespace PreferenceKeys = tarnwell::app::PreferenceKeys;
+using tarnwell::store::PreferenceType;
+using tarnwell::store::SettingsPreferences;
+namespace PreferenceKeys = tarnwell::store::PreferenceKeys;
 
 using Value = std::variant<std::string, bool, double, std::vector<std::string>>;
 

@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 namespace {
 
 namespace fs = std::filesystem;
@@ -113,4 +113,4 @@ TEST_F(SignUpdateScriptTest, AFailingStepFailsWithItsReasonAndWritesNoFeed)
 }
 
 } // namespace
-} // namespace tarnwell::app
+} // namespace tarnwell::store

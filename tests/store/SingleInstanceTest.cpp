@@ -18,7 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tarnwell::app::SingleInstance;
+using tarnwell::store::SingleInstance;
 using Role = SingleInstance::Role;
 
 class SingleInstanceTest : public tarnwell::testing::ScratchFolderTest

@@ -6,7 +6,7 @@
 #include "core/QuorinSchedule.h"
 #include "store/update/AppUpdater.h"
 
-namespace tarnwell::app::testing {
+namespace tarnwell::store::testing {
 namespace {
 
 using Access = QuorinStoreTestAccess;
@@ -382,4 +382,4 @@ TEST_F(StoreActions, UninstallOnlyFromAnInstalledCopyWithItsOwnDataFolder)
 }
 
 } // namespace
-} // namespace tarnwell::app::testing
+} // namespace tarnwell::store::testing

@@ -11,7 +11,7 @@
 #include <QProcess>
 #include <QTest>
 
-namespace tarnwell::app::testing {
+namespace tarnwell::store::testing {
 namespace {
 
 using Access = QuorinStoreTestAccess;
@@ -142,4 +142,4 @@ TEST_F(StoreEndToEnd, ConnectScanPauseAndTheHookBlocks)
 }
 
 } // namespace
-} // namespace tarnwell::app::testing
+} // namespace tarnwell::store::testing

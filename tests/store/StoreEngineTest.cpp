@@ -6,7 +6,7 @@
 #include "store/PreferenceKeys.h"
 #include "ui-model/Upkeep.h"
 
-namespace tarnwell::app::testing {
+namespace tarnwell::store::testing {
 namespace {
 
 using Access = QuorinStoreTestAccess;
@@ -458,4 +458,4 @@ TEST_F(StoreEngine, ResultArrivingAfterTheStoreIsGoneIsDropped)
 }
 
 } // namespace
-} // namespace tarnwell::app::testing
+} // namespace tarnwell::store::testing

@@ -13,7 +13,7 @@
 #include <functional>
 #include <sys/stat.h>
 
-namespace tarnwell::app::testing {
+namespace tarnwell::store::testing {
 namespace {
 
 using Access = QuorinStoreTestAccess;
@@ -662,4 +662,4 @@ TEST_F(StoreRefresh, LaunchHandlerOffersTheMoveThenRefreshesTheEngineAndRaisesTh
 }
 
 } // namespace
-} // namespace tarnwell::app::testing
+} // namespace tarnwell::store::testing

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tarnwell::app::testing {
+namespace tarnwell::store::testing {
 namespace {
 
 using Access = QuorinStoreTestAccess;
@@ -712,4 +712,4 @@ TEST_F(StoreSaving, ChangesAreAnnouncedOncePerTurn)
 }
 
 } // namespace
-} // namespace tarnwell::app::testing
+} // namespace tarnwell::store::testing

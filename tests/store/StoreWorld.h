@@ -17,7 +17,7 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 
 // Reaches the store's bookkeeping for tests only.
 class QuorinStoreTestAccess
@@ -177,4 +177,4 @@ private:
 };
 
 } // namespace testing
-} // namespace tarnwell::app
+} // namespace tarnwell::store

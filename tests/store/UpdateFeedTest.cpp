@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 namespace {
 
 using updatertest::SigningKey;
@@ -157,4 +157,4 @@ TEST_F(UpdateArchiveTest, ChecksLengthChecksumAndSignatureOfTheFile)
 }
 
 } // namespace
-} // namespace tarnwell::app
+} // namespace tarnwell::store

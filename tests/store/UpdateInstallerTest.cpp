@@ -13,7 +13,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-namespace tarnwell::app {
+namespace tarnwell::store {
 namespace {
 
 namespace fs = std::filesystem;
@@ -284,4 +284,4 @@ TEST_F(UpdateInstallerTest, AStartAfterAnInterruptedSwapPutsTheCopySetAsideBack)
 }
 
 } // namespace
-} // namespace tarnwell::app
+} // namespace tarnwell::store

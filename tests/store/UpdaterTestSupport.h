@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarnwell::app::updatertest {
+namespace tarnwell::store::updatertest {
 
 // Runs the event loop until `condition` holds, for at most `timeoutMs`. QtTest's QTRY_ and
 // QCOMPARE macros report to QtTest only: under GoogleTest a failed one returns from the test,
@@ -178,4 +178,4 @@ private:
     std::map<std::string, QByteArray> m_heads;
 };
 
-} // namespace tarnwell::app::updatertest
+} // namespace tarnwell::store::updatertest

@@ -39,7 +39,7 @@ QPushButton* buttonTitled(QMessageBox& box, const QString& title)
 TEST(MessageBoxPrompter, PlainTextButtonsRolesAndCheckBox)
 {
     MessageBoxPrompter prompter;
-    app::Prompter::Alert alert;
+    uimodel::Prompter::Alert alert;
     alert.message = "<b>Uninstall</b> Tarnwell?";
     alert.informative = "Hooks & data <i>stay</i>.";
     alert.buttons = {"Cancel", "Save & Uninstall"};
@@ -47,7 +47,7 @@ TEST(MessageBoxPrompter, PlainTextButtonsRolesAndCheckBox)
     alert.cancelButton = 0;
     alert.destructiveButton = 1;
     alert.checkBox = "Don’t ask again";
-    alert.icon = app::Prompter::Icon::warning;
+    alert.icon = uimodel::Prompter::Icon::warning;
 
     whenShown([](QMessageBox& box) {
         EXPECT_EQ(box.textFormat(), Qt::PlainText);
@@ -91,10 +91,11 @@ TEST(MessageBoxPrompter, PlainTextButtonsRolesAndCheckBox)
         EXPECT_EQ(stripMnemonic(box.buttons().front()->text()), QStringLiteral("OK"));
         box.buttons().front()->click();
     });
-    EXPECT_EQ(
-        prompter.ask(app::Prompter::Alert{"Saved.", {}, {}, 0, {}, {}, {}, app::Prompter::Icon::information})
-            .button,
-        0);
+    EXPECT_EQ(prompter
+                  .ask(uimodel::Prompter::Alert{
+                      "Saved.", {}, {}, 0, {}, {}, {}, uimodel::Prompter::Icon::information})
+                  .button,
+              0);
 }
 
 TEST(DesktopUrlOpener, RefusesAddressesThatAreNotWebOrFiles)

@@ -10,7 +10,7 @@
 
 namespace tarnwell::testing {
 
-class FakeFileChooser final : public app::FileChooser
+class FakeFileChooser final : public uimodel::FileChooser
 {
 public:
     struct Request

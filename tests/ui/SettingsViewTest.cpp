@@ -16,7 +16,7 @@ namespace {
 using LoginStatus = uimodel::PlatformInfo::LoginStatus;
 
 // A prompter that answers with preset buttons and keeps every alert it was asked to show.
-class FakePrompter final : public app::Prompter
+class FakePrompter final : public uimodel::Prompter
 {
 public:
     std::deque<int> answers; // button indexes, used in order
@@ -36,7 +36,7 @@ public:
     void about(const std::string& /*title*/, const std::string& /*text*/) override {}
 };
 
-class FakeUrlOpener final : public app::UrlOpener
+class FakeUrlOpener final : public uimodel::UrlOpener
 {
 public:
     std::vector<std::string> opened;
@@ -383,7 +383,7 @@ TEST_F(SettingsViewTest, UninstallAsksFirstAndCancelIsTheDefault)
     click(QStringLiteral("Uninstall…"));
     ASSERT_EQ(prompter.alerts.size(), 1u);
     EXPECT_TRUE(stage.recorder.calls.empty());
-    const app::Prompter::Alert& alert = prompter.alerts[0];
+    const uimodel::Prompter::Alert& alert = prompter.alerts[0];
     EXPECT_EQ(alert.message, "Uninstall Tarnwell?");
     EXPECT_EQ(alert.informative, "Your agents will work at any hour again. Your schedule stays in ~/Work & "
                                  "Play/<b>tarnwell</b> in case you come back.");

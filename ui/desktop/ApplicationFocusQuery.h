@@ -6,7 +6,7 @@
 
 namespace tarnwell::ui {
 
-class ApplicationFocusQuery final : public app::FocusQuery
+class ApplicationFocusQuery final : public uimodel::FocusQuery
 {
 public:
     [[nodiscard]] bool applicationHasFocus() const override;

@@ -6,7 +6,7 @@
 
 namespace tarnwell::ui {
 
-class DesktopUrlOpener final : public app::UrlOpener
+class DesktopUrlOpener final : public uimodel::UrlOpener
 {
 public:
     bool open(const std::string& url) override;

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace tarnwell::ui {
 
-class DialogFileChooser final : public app::FileChooser
+class DialogFileChooser final : public uimodel::FileChooser
 {
 public:
     explicit DialogFileChooser(QWidget* parent = nullptr);

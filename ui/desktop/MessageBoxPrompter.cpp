@@ -37,7 +37,7 @@ void MessageBoxPrompter::setParent(QWidget* parent)
     m_parent = parent;
 }
 
-app::Prompter::Answer MessageBoxPrompter::ask(const Alert& alert)
+uimodel::Prompter::Answer MessageBoxPrompter::ask(const Alert& alert)
 {
     QMessageBox box(visibleParent(m_parent.data()));
     box.setTextFormat(Qt::PlainText);

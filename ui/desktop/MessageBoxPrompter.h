@@ -11,7 +11,7 @@ class QWidget;
 
 namespace tarnwell::ui {
 
-class MessageBoxPrompter final : public app::Prompter
+class MessageBoxPrompter final : public uimodel::Prompter
 {
 public:
     // Dialogs are centred over `parent` (the dashboard window) when it is visible.

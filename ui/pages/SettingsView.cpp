@@ -461,11 +461,11 @@ void SettingsView::openReleaseNotes()
 
 void SettingsView::confirmUninstall()
 {
-    app::Prompter* prompter = context().prompter;
+    uimodel::Prompter* prompter = context().prompter;
     if (prompter == nullptr) {
         return; // never uninstall without asking
     }
-    app::Prompter::Alert alert;
+    uimodel::Prompter::Alert alert;
     alert.message = "Uninstall Tarnwell?";
     alert.informative = "Your agents will work at any hour again. Your schedule stays in " +
                         m_model.platform.dataPath + " in case you come back.";
@@ -473,11 +473,11 @@ void SettingsView::confirmUninstall()
     alert.defaultButton = 1;
     alert.cancelButton = 1;
     alert.destructiveButton = 0;
-    alert.icon = app::Prompter::Icon::warning;
+    alert.icon = uimodel::Prompter::Icon::warning;
     // The dialog runs its own event loop: new snapshots may arrive (and replace the action table)
     // and the page may even go away before it returns, so the action is taken from a copy.
     const uimodel::DashboardActions actions = m_actions;
-    const app::Prompter::Answer answer = prompter->ask(alert);
+    const uimodel::Prompter::Answer answer = prompter->ask(alert);
     if (answer.button == 0) {
         actions.uninstall();
     }

@@ -111,7 +111,7 @@ bool write(const QString& path, const QByteArray& bytes)
     return file.commit();
 }
 
-void save(app::FileChooser* chooser, const QuorinDocument& document, Format format, const Report& report)
+void save(uimodel::FileChooser* chooser, const QuorinDocument& document, Format format, const Report& report)
 {
     if (chooser == nullptr) {
         return;
@@ -132,7 +132,7 @@ void save(app::FileChooser* chooser, const QuorinDocument& document, Format form
     }
 }
 
-void saveReport(app::FileChooser* chooser, const uimodel::DashboardModel& model, const Report& report)
+void saveReport(uimodel::FileChooser* chooser, const uimodel::DashboardModel& model, const Report& report)
 {
     if (chooser == nullptr) {
         return;

@@ -44,9 +44,9 @@ inline constexpr int pngScale = 2; // pixels per point
 [[nodiscard]] bool write(const QString& path, const QByteArray& bytes);
 
 // The whole save flow of one document.
-void save(app::FileChooser* chooser, const QuorinDocument& document, Format format, const Report& report);
+void save(uimodel::FileChooser* chooser, const QuorinDocument& document, Format format, const Report& report);
 
 // The whole save flow of the weekly report ("tarnwell-weekly-report.json") of this snapshot.
-void saveReport(app::FileChooser* chooser, const uimodel::DashboardModel& model, const Report& report);
+void saveReport(uimodel::FileChooser* chooser, const uimodel::DashboardModel& model, const Report& report);
 
 } // namespace tarnwell::ui::DocumentExporter

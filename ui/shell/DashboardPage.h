@@ -25,9 +25,9 @@ struct PageContext
 {
     uimodel::DashboardUIState* ui = nullptr;
     // Dialogs, save panels and the browser; any may be null in tests that do not need them.
-    app::Prompter* prompter = nullptr;
-    app::FileChooser* fileChooser = nullptr;
-    app::UrlOpener* urlOpener = nullptr;
+    uimodel::Prompter* prompter = nullptr;
+    uimodel::FileChooser* fileChooser = nullptr;
+    uimodel::UrlOpener* urlOpener = nullptr;
     // The wall clock in seconds since 1970 for views that count down between snapshots; tests
     // fix it. Empty means the system clock.
     std::function<double()> clock;
