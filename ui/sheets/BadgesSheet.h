@@ -5,7 +5,7 @@
 // pins follow every snapshot in place.
 
 #include "ui-model/Badge.h"
-#include "ui/sheets/SheetView.h"
+#include "ui/shell/SheetView.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 // countdown. Escape and the close button close it without any action. The snooze confirmation
 // appears only when the store saved the snooze; otherwise the store's own failure toast stays.
 
-#include "ui/sheets/SheetView.h"
+#include "ui/shell/SheetView.h"
 
 class QTimer;
 

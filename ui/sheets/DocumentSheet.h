@@ -7,7 +7,7 @@
 // turned away and the snapshot's moment as the issue date.
 
 #include "ui/sheets/DocumentExporter.h"
-#include "ui/sheets/SheetView.h"
+#include "ui/shell/SheetView.h"
 
 namespace tarnwell::ui {
 

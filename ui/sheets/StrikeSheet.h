@@ -5,7 +5,7 @@
 // strike colours. It only informs: it neither pauses nor resumes, shows the same whatever the
 // model holds, and closes only through its button (no close button, Escape does nothing).
 
-#include "ui/sheets/SheetView.h"
+#include "ui/shell/SheetView.h"
 
 namespace tarnwell::ui {
 

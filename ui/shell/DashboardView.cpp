@@ -1,9 +1,9 @@
 #include "ui/shell/DashboardView.h"
 
-#include "ui/sheets/SheetView.h"
 #include "ui/shell/FocusOrder.h"
 #include "ui/shell/PageRegistry.h"
 #include "ui/shell/SheetHost.h"
+#include "ui/shell/SheetView.h"
 #include "ui/shell/Sidebar.h"
 #include "ui/shell/ToastView.h"
 #include "ui/theme/Brand.h"

@@ -10,8 +10,8 @@
 // PageContext&)` is tried first). A section or sheet that nobody registered shows a placeholder.
 // The window layer is linked as object files, so every registration in it runs.
 
-#include "ui/sheets/SheetView.h"
 #include "ui/shell/DashboardPage.h"
+#include "ui/shell/SheetView.h"
 
 #include <functional>
 #include <map>

@@ -2,8 +2,8 @@
 // What the window shows for a page or a sheet that has not been built into this program: the
 // page's title and a short note, so the shell stays usable and testable on its own.
 
-#include "ui/sheets/SheetView.h"
 #include "ui/shell/DashboardPage.h"
+#include "ui/shell/SheetView.h"
 
 namespace tarnwell::ui {
 

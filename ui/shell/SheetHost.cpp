@@ -1,7 +1,7 @@
 #include "ui/shell/SheetHost.h"
 
-#include "ui/sheets/SheetView.h"
 #include "ui/shell/PageRegistry.h"
+#include "ui/shell/SheetView.h"
 #include "ui/theme/Appearance.h"
 #include "ui/theme/Brand.h"
 

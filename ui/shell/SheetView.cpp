@@ -1,4 +1,4 @@
-#include "ui/sheets/SheetView.h"
+#include "ui/shell/SheetView.h"
 
 #include "ui/theme/Brand.h"
 #include "ui/widgets/QuorinButton.h"
