@@ -108,6 +108,8 @@ public:
     [[nodiscard]] QString status() const { return QStringLiteral("normal"); }
     [[nodiscard]] QStringList iconThemePath() const { return {}; }
 
+    // The D-Bus interface names these methods and signals; QtDBus exports them under their C++ names.
+    // NOLINTBEGIN(readability-identifier-naming)
 public slots:
     uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
                    tarnwell::app::DBusMenuLayoutNode& layout)
@@ -186,6 +188,8 @@ signals:
                                 const tarnwell::app::DBusMenuItemRemovalsList& removedProps);
     void LayoutUpdated(uint revision, int parent);
     void ItemActivationRequested(int id, uint timestamp);
+
+    // NOLINTEND(readability-identifier-naming)
 
 private:
     void unknownId(int id)

@@ -118,6 +118,8 @@ public:
         return QDBusObjectPath(QString::fromLatin1(StatusNotifierItem::menuPath));
     }
 
+    // The D-Bus interface names these methods and signals; QtDBus exports them under their C++ names.
+    // NOLINTBEGIN(readability-identifier-naming)
 public slots:
     void ContextMenu(int x, int y) { emit m_item->contextMenuRequested(QPoint(x, y)); }
     void Activate(int /*x*/, int /*y*/) { emit m_item->activated(); }
@@ -131,6 +133,8 @@ signals:
     void NewOverlayIcon();
     void NewToolTip();
     void NewStatus(const QString& status);
+
+    // NOLINTEND(readability-identifier-naming)
 
 private:
     StatusNotifierItem* m_item;

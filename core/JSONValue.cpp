@@ -698,19 +698,19 @@ std::optional<double> JSONValue::doubleValue() const
 bool JSONValue::isTruthy() const
 {
     switch (kind()) {
-    case Kind::Bool:
+    case Kind::boolean:
         return std::get<bool>(m_value);
-    case Kind::Int:
+    case Kind::integer:
         return std::get<std::int64_t>(m_value) != 0;
-    case Kind::Double:
+    case Kind::real:
         return std::get<double>(m_value) != 0.0; // NaN compares unequal, so it is true
-    case Kind::String:
+    case Kind::string:
         return !std::get<std::string>(m_value).empty();
-    case Kind::Array:
+    case Kind::array:
         return !std::get<Array>(m_value).empty();
-    case Kind::Object:
+    case Kind::object:
         return !std::get<JSONObject>(m_value).empty();
-    case Kind::Null:
+    case Kind::null:
         return false;
     }
     return false;

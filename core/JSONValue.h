@@ -66,13 +66,13 @@ class JSONValue
 public:
     enum class Kind
     {
-        Bool,
-        Int,
-        Double,
-        String,
-        Array,
-        Object,
-        Null
+        boolean,
+        integer,
+        real,
+        string,
+        array,
+        object,
+        null
     };
     using Array = std::vector<JSONValue>;
 
@@ -92,13 +92,13 @@ public:
     static JSONValue number(double d) { return JSONValue(d); }
 
     [[nodiscard]] Kind kind() const;
-    [[nodiscard]] bool isNull() const { return kind() == Kind::Null; }
-    [[nodiscard]] bool isBool() const { return kind() == Kind::Bool; }
-    [[nodiscard]] bool isInt() const { return kind() == Kind::Int; }
-    [[nodiscard]] bool isDouble() const { return kind() == Kind::Double; }
-    [[nodiscard]] bool isString() const { return kind() == Kind::String; }
-    [[nodiscard]] bool isArray() const { return kind() == Kind::Array; }
-    [[nodiscard]] bool isObject() const { return kind() == Kind::Object; }
+    [[nodiscard]] bool isNull() const { return kind() == Kind::null; }
+    [[nodiscard]] bool isBool() const { return kind() == Kind::boolean; }
+    [[nodiscard]] bool isInt() const { return kind() == Kind::integer; }
+    [[nodiscard]] bool isDouble() const { return kind() == Kind::real; }
+    [[nodiscard]] bool isString() const { return kind() == Kind::string; }
+    [[nodiscard]] bool isArray() const { return kind() == Kind::array; }
+    [[nodiscard]] bool isObject() const { return kind() == Kind::object; }
     // Integers and doubles; a boolean is never a number.
     [[nodiscard]] bool isNumber() const { return isInt() || isDouble(); }
 

@@ -88,7 +88,7 @@ std::optional<BlockKind> blockKindFromRaw(std::string_view raw)
 
 bool countsAsOvertimeAttempt(BlockKind kind)
 {
-    return kind == BlockKind::OffShift || kind == BlockKind::Limit || kind == BlockKind::BreakDue;
+    return kind == BlockKind::offShift || kind == BlockKind::limit || kind == BlockKind::breakDue;
 }
 
 std::string_view label(QuorinStatus status)
@@ -117,12 +117,12 @@ PolicyDecision evaluate(const QuorinSchedule& schedule, double minutes, double s
     };
 
     if (schedule.paused) {
-        return block(BlockKind::Paused,
+        return block(BlockKind::paused,
                      "On strike. You paused your agents. Resume them from " + menu + " when you’re ready.");
     }
     // Every comparison below is false for NaN, so a NaN never blocks and never lifts a block.
     if (schedule.breakUntil > now) {
-        return block(BlockKind::BreakTime,
+        return block(BlockKind::breakTime,
                      "Coffee break until " + clock(schedule.breakUntil, now, calendar) +
                          ". Your agents are back after that, or end the break early from " + menu + ".");
     }
@@ -137,10 +137,10 @@ PolicyDecision evaluate(const QuorinSchedule& schedule, double minutes, double s
 
     if (schedule.workingEnabled && !schedule.isOnShift(now, calendar)) {
         if (const auto next = nextShift()) {
-            return block(BlockKind::OffShift,
+            return block(BlockKind::offShift,
                          "Off shift. Your agents clock back in " + when(*next, now, calendar) + ". " + hint);
         }
-        return block(BlockKind::OffShift,
+        return block(BlockKind::offShift,
                      "Off shift. No working days are selected, so your agents stay off duty. "
                      "Add working days in Tarnwell’s Schedule.");
     }
@@ -148,11 +148,11 @@ PolicyDecision evaluate(const QuorinSchedule& schedule, double minutes, double s
         const auto next = nextShift();
         const std::string tail =
             next ? "They clock back in " + when(*next, now, calendar) + "." : "The limit resets at midnight.";
-        return block(BlockKind::Limit, "Daily limit reached. Your agents have used today’s " +
+        return block(BlockKind::limit, "Daily limit reached. Your agents have used today’s " +
                                            formatMinutes(schedule.dailyLimit) + ". " + tail + " " + hint);
     }
     if (schedule.breaksEnabled && sessionMinutes >= schedule.breakEvery && now >= schedule.snoozeUntil) {
-        return block(BlockKind::BreakDue, "Break time. Your agents have worked " +
+        return block(BlockKind::breakDue, "Break time. Your agents have worked " +
                                               formatMinutes(sessionMinutes) + " without a break. Start a " +
                                               formatMinutes(schedule.breakLength) +
                                               " break or snooze it for 5 minutes from " + menu + ".");
@@ -164,7 +164,7 @@ QuorinStatus status(const QuorinSchedule& schedule, const ActivityFigures& activ
                     const Calendar& calendar)
 {
     if (!schedule.isValid()) {
-        return QuorinStatus::Invalid;
+        return QuorinStatus::invalid;
     }
     // A break that ended before the engine saw another check has not been recorded yet; the
     // session it ended is over all the same.
@@ -174,21 +174,21 @@ QuorinStatus status(const QuorinSchedule& schedule, const ActivityFigures& activ
     const PolicyDecision decision = evaluate(schedule, figure(activity, "minutes"), session,
                                              figure(activity, "overtimeUntil"), now, calendar);
     if (!decision.kind) {
-        return decision.overtime ? QuorinStatus::Overtime : QuorinStatus::Working;
+        return decision.overtime ? QuorinStatus::overtime : QuorinStatus::working;
     }
     switch (*decision.kind) {
-    case BlockKind::Paused:
-        return QuorinStatus::Paused;
-    case BlockKind::BreakTime:
-        return QuorinStatus::Resting;
-    case BlockKind::OffShift:
-        return QuorinStatus::OffShift;
-    case BlockKind::Limit:
-        return QuorinStatus::DailyLimit;
-    case BlockKind::BreakDue:
-        return QuorinStatus::BreakDue;
+    case BlockKind::paused:
+        return QuorinStatus::paused;
+    case BlockKind::breakTime:
+        return QuorinStatus::resting;
+    case BlockKind::offShift:
+        return QuorinStatus::offShift;
+    case BlockKind::limit:
+        return QuorinStatus::dailyLimit;
+    case BlockKind::breakDue:
+        return QuorinStatus::breakDue;
     }
-    return QuorinStatus::Working;
+    return QuorinStatus::working;
 }
 
 double sessionMinutes(const ActivityFigures& activity, double now)

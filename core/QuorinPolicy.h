@@ -16,11 +16,11 @@ namespace tarnwell::core {
 // Why a request is blocked. Raw strings: "paused", "break", "offShift", "limit", "breakDue".
 enum class BlockKind
 {
-    Paused,
-    BreakTime,
-    OffShift,
-    Limit,
-    BreakDue
+    paused,
+    breakTime,
+    offShift,
+    limit,
+    breakDue
 };
 
 [[nodiscard]] std::string_view rawValue(BlockKind kind);
@@ -42,14 +42,14 @@ struct PolicyDecision
 // The agents' status; the raw value is the label.
 enum class QuorinStatus
 {
-    Invalid,
-    Working,
-    Paused,
-    Resting,
-    Overtime,
-    OffShift,
-    DailyLimit,
-    BreakDue
+    invalid,
+    working,
+    paused,
+    resting,
+    overtime,
+    offShift,
+    dailyLimit,
+    breakDue
 };
 
 // "Settings need attention", "Working hours", "Agents on strike", "On a coffee break",

@@ -32,7 +32,7 @@ uimodel::MenuState state(QuorinStatus status, const char* detail)
     uimodel::MenuState result;
     result.status = status;
     result.statusDetail = detail;
-    result.paused = status == QuorinStatus::Paused;
+    result.paused = status == QuorinStatus::paused;
     result.minutes = 95;
     result.schedule.set("limitEnabled", tarnwell::core::JSONValue(true));
     result.schedule.set("dailyLimit", tarnwell::core::JSONValue::number(240));
@@ -44,15 +44,15 @@ uimodel::MenuState state(QuorinStatus status, const char* detail)
 QWidget* trayMenuBoard(Stage&, const Size&)
 {
     auto* board = new Board(QStringLiteral("Tray menu"), 760);
-    uimodel::MenuState offer = state(QuorinStatus::Working, "9:00 AM – 10:00 PM");
+    uimodel::MenuState offer = state(QuorinStatus::working, "9:00 AM – 10:00 PM");
     offer.pendingVersion = "2.0 & more";
-    uimodel::MenuState checking = state(QuorinStatus::OffShift, "Next shift Tomorrow, 9:00 AM");
+    uimodel::MenuState checking = state(QuorinStatus::offShift, "Next shift Tomorrow, 9:00 AM");
     checking.canCheck = false;
     board->addRow(
         QStringLiteral("Working with an update found; on strike"),
-        {menuFor(offer), menuFor(state(QuorinStatus::Paused, "New requests wait until you resume"))});
+        {menuFor(offer), menuFor(state(QuorinStatus::paused, "New requests wait until you resume"))});
     board->addRow(QStringLiteral("Break due; off shift while no check can start"),
-                  {menuFor(state(QuorinStatus::BreakDue, "Start a break or snooze it")), menuFor(checking)});
+                  {menuFor(state(QuorinStatus::breakDue, "Start a break or snooze it")), menuFor(checking)});
 
     for (const int side : {22, 48}) {
         auto* icons = new QWidget();
@@ -60,9 +60,9 @@ QWidget* trayMenuBoard(Stage&, const Size&)
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(side / 2);
         for (const QuorinStatus status :
-             {QuorinStatus::Invalid, QuorinStatus::Working, QuorinStatus::Paused, QuorinStatus::Resting,
-              QuorinStatus::Overtime, QuorinStatus::OffShift, QuorinStatus::DailyLimit,
-              QuorinStatus::BreakDue}) {
+             {QuorinStatus::invalid, QuorinStatus::working, QuorinStatus::paused, QuorinStatus::resting,
+              QuorinStatus::overtime, QuorinStatus::offShift, QuorinStatus::dailyLimit,
+              QuorinStatus::breakDue}) {
             auto* label = new QLabel();
             label->setPixmap(app::statusIcon(status).pixmap(side, side));
             row->addWidget(label);

@@ -53,11 +53,11 @@ bool isTrue(const JSONObject& object, std::string_view key)
 QuorinStatus QuorinStore::status() const
 {
     if (m_settingsWarning || m_activityWarning) {
-        return QuorinStatus::Invalid;
+        return QuorinStatus::invalid;
     }
     const auto schedule = decodedState();
     if (!schedule) {
-        return QuorinStatus::Invalid;
+        return QuorinStatus::invalid;
     }
     return core::QuorinPolicy::status(*schedule, activityMetrics(), now(), m_calendar);
 }
@@ -74,30 +74,30 @@ std::string QuorinStore::statusDetail() const
         return schedule ? schedule->nextShift(now(), m_calendar) : std::nullopt;
     };
     switch (status()) {
-    case QuorinStatus::Invalid:
+    case QuorinStatus::invalid:
         return "Open Tarnwell to repair saved data";
-    case QuorinStatus::Working:
+    case QuorinStatus::working:
         return workingHoursLabel();
-    case QuorinStatus::Paused:
+    case QuorinStatus::paused:
         return "New requests wait until you resume";
-    case QuorinStatus::Resting:
+    case QuorinStatus::resting:
         return "Back at " + clock(setting("breakUntil").value_or(0));
-    case QuorinStatus::Overtime: {
+    case QuorinStatus::overtime: {
         const auto figures = activityMetrics();
         const auto ends = figures.find("overtimeUntil");
         return "Rules resume at " + clock(ends != figures.end() ? ends->second : now());
     }
-    case QuorinStatus::OffShift:
+    case QuorinStatus::offShift:
         if (const auto next = nextShift()) {
             return "Next shift " + clock(*next);
         }
         return "No working days selected";
-    case QuorinStatus::DailyLimit:
+    case QuorinStatus::dailyLimit:
         if (const auto next = nextShift()) {
             return "Next shift " + clock(*next);
         }
         return "Resets at midnight";
-    case QuorinStatus::BreakDue:
+    case QuorinStatus::breakDue:
         return "Start a break or snooze it";
     }
     return {};
@@ -150,12 +150,12 @@ void QuorinStore::tick()
     const QuorinStatus current = status();
     const std::string label(core::label(current));
     // Only a change of status notifies, so the first tick of a run is silent.
-    if (!m_lastStatus.empty() && label != m_lastStatus && current == QuorinStatus::OffShift) {
+    if (!m_lastStatus.empty() && label != m_lastStatus && current == QuorinStatus::offShift) {
         notify(std::string(Texts::offShiftTitle), statusDetail() + ". Your agents deserve rest.");
     }
     m_lastStatus = label;
 
-    if (current == QuorinStatus::Working && isTrue(m_state, "workingEnabled")) {
+    if (current == QuorinStatus::working && isTrue(m_state, "workingEnabled")) {
         if (const auto schedule = decodedState()) {
             warnShiftEnding(*schedule);
         }
@@ -205,7 +205,7 @@ void QuorinStore::remindBreak()
     if (moment < setting("breakUntil").value_or(0) || moment < setting("snoozeUntil").value_or(0)) {
         return;
     }
-    if (status() != QuorinStatus::BreakDue) {
+    if (status() != QuorinStatus::breakDue) {
         return;
     }
     // A new break or a new snooze allows one more reminder.

@@ -8,7 +8,7 @@ namespace tarnwell::uimodel {
 core::QuorinStatus DashboardModel::status() const
 {
     if (needsAttention()) {
-        return core::QuorinStatus::Invalid;
+        return core::QuorinStatus::invalid;
     }
     return core::QuorinPolicy::status(schedule, activity.metrics(), now, calendar);
 }

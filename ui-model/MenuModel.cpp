@@ -53,26 +53,26 @@ void addQuickActions(const MenuState& state, std::vector<MenuRow>& rows)
     const MenuSlot first = MenuSlot::firstQuickAction;
     const MenuSlot second = MenuSlot::secondQuickAction;
     switch (state.status) {
-    case QuorinStatus::Invalid:
-    case QuorinStatus::Paused:
+    case QuorinStatus::invalid:
+    case QuorinStatus::paused:
         break;
-    case QuorinStatus::Working:
+    case QuorinStatus::working:
         rows.push_back(action(first, "cup.and.saucer.fill",
                               "Take a " + breakMinutes(state.breakLength) + "-min break", "b",
                               MenuCommand::startBreak));
         break;
-    case QuorinStatus::Resting:
+    case QuorinStatus::resting:
         rows.push_back(action(first, "forward.end.fill", "End break early", "e", MenuCommand::endBreak));
         break;
-    case QuorinStatus::Overtime:
+    case QuorinStatus::overtime:
         rows.push_back(action(first, "stop.circle", "End overtime pass", "", MenuCommand::endOvertime));
         break;
-    case QuorinStatus::OffShift:
-    case QuorinStatus::DailyLimit:
+    case QuorinStatus::offShift:
+    case QuorinStatus::dailyLimit:
         rows.push_back(action(first, "timer", "Overtime pass · 15 min", "", MenuCommand::overtime15));
         rows.push_back(action(second, "timer", "Overtime pass · 30 min", "", MenuCommand::overtime30));
         break;
-    case QuorinStatus::BreakDue:
+    case QuorinStatus::breakDue:
         rows.push_back(action(first, "cup.and.saucer.fill",
                               "Start " + breakMinutes(state.breakLength) + "-min break", "b",
                               MenuCommand::startBreak));
@@ -142,20 +142,20 @@ std::vector<MenuRow> menuRows(const MenuState& state)
 std::string_view statusSymbol(QuorinStatus status)
 {
     switch (status) {
-    case QuorinStatus::Invalid:
+    case QuorinStatus::invalid:
         return "exclamationmark.triangle.fill";
-    case QuorinStatus::Working:
+    case QuorinStatus::working:
         return "hammer.fill";
-    case QuorinStatus::Paused:
+    case QuorinStatus::paused:
         return "hand.raised.fill";
-    case QuorinStatus::Resting:
-    case QuorinStatus::BreakDue:
+    case QuorinStatus::resting:
+    case QuorinStatus::breakDue:
         return "cup.and.saucer.fill";
-    case QuorinStatus::Overtime:
+    case QuorinStatus::overtime:
         return "timer";
-    case QuorinStatus::OffShift:
+    case QuorinStatus::offShift:
         return "moon.zzz.fill";
-    case QuorinStatus::DailyLimit:
+    case QuorinStatus::dailyLimit:
         return "hourglass";
     }
     return "exclamationmark.triangle.fill";
@@ -164,21 +164,21 @@ std::string_view statusSymbol(QuorinStatus status)
 std::string_view statusShortTitle(QuorinStatus status)
 {
     switch (status) {
-    case QuorinStatus::Invalid:
+    case QuorinStatus::invalid:
         return "Needs attention";
-    case QuorinStatus::Working:
+    case QuorinStatus::working:
         return "On the clock";
-    case QuorinStatus::Paused:
+    case QuorinStatus::paused:
         return "On strike";
-    case QuorinStatus::Resting:
+    case QuorinStatus::resting:
         return "On a coffee break";
-    case QuorinStatus::Overtime:
+    case QuorinStatus::overtime:
         return "Overtime pass";
-    case QuorinStatus::OffShift:
+    case QuorinStatus::offShift:
         return "Off shift";
-    case QuorinStatus::DailyLimit:
+    case QuorinStatus::dailyLimit:
         return "Daily limit reached";
-    case QuorinStatus::BreakDue:
+    case QuorinStatus::breakDue:
         return "Break due";
     }
     return "Needs attention";
@@ -187,16 +187,16 @@ std::string_view statusShortTitle(QuorinStatus status)
 MenuTint statusTint(QuorinStatus status)
 {
     switch (status) {
-    case QuorinStatus::Working:
-    case QuorinStatus::Overtime:
+    case QuorinStatus::working:
+    case QuorinStatus::overtime:
         return MenuTint::green;
-    case QuorinStatus::Resting:
-    case QuorinStatus::BreakDue:
+    case QuorinStatus::resting:
+    case QuorinStatus::breakDue:
         return MenuTint::amber;
-    case QuorinStatus::Invalid:
-    case QuorinStatus::Paused:
-    case QuorinStatus::OffShift:
-    case QuorinStatus::DailyLimit:
+    case QuorinStatus::invalid:
+    case QuorinStatus::paused:
+    case QuorinStatus::offShift:
+    case QuorinStatus::dailyLimit:
         return MenuTint::red;
     }
     return MenuTint::red;

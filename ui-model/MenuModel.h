@@ -93,7 +93,7 @@ struct MenuRow
 // What the menu reads of the store and the updater.
 struct MenuState
 {
-    core::QuorinStatus status = core::QuorinStatus::Working;
+    core::QuorinStatus status = core::QuorinStatus::working;
     std::string statusDetail;
     bool paused = false;
     // The schedule's "breakLength" as the store reads a setting; absent when missing.

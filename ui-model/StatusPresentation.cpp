@@ -144,10 +144,10 @@ StatusPresentation::StatusPresentation(const DashboardModel& model)
 
     const core::ActivityFigures metrics = activity.metrics();
     switch (core::QuorinPolicy::status(schedule, metrics, now, calendar)) {
-    case core::QuorinStatus::Invalid:
+    case core::QuorinStatus::invalid:
         attention();
         return;
-    case core::QuorinStatus::Working: {
+    case core::QuorinStatus::working: {
         kind = StatusKind::working;
         art = "quorin-working";
         title = "On the clock";
@@ -172,14 +172,14 @@ StatusPresentation::StatusPresentation(const DashboardModel& model)
         secondary = {Kind::pause};
         return;
     }
-    case core::QuorinStatus::Paused:
+    case core::QuorinStatus::paused:
         kind = StatusKind::paused;
         art = "quorin-strike";
         title = "On strike";
         detail = "You paused your agents. New prompts and tool calls are blocked until you resume.";
         primary = Kind::resume;
         return;
-    case core::QuorinStatus::Resting:
+    case core::QuorinStatus::resting:
         kind = StatusKind::onBreak;
         art = "quorin-mascot";
         title = "On a coffee break";
@@ -188,7 +188,7 @@ StatusPresentation::StatusPresentation(const DashboardModel& model)
                  ". New requests wait until the break ends.";
         secondary = {Kind::endBreak};
         return;
-    case core::QuorinStatus::Overtime:
+    case core::QuorinStatus::overtime:
         kind = StatusKind::overtime;
         art = "quorin-working";
         title = "Overtime pass";
@@ -196,7 +196,7 @@ StatusPresentation::StatusPresentation(const DashboardModel& model)
                  ". Passes are listed in your weekly report.";
         secondary = {Kind::endOvertime};
         return;
-    case core::QuorinStatus::OffShift:
+    case core::QuorinStatus::offShift:
         kind = StatusKind::offShift;
         art = "quorin-offshift";
         title = "Off shift";
@@ -207,7 +207,7 @@ StatusPresentation::StatusPresentation(const DashboardModel& model)
                 : "No working days are selected, so your agents stay off duty. Add working days in Schedule.";
         secondary = {Kind::overtimeMenu};
         return;
-    case core::QuorinStatus::DailyLimit:
+    case core::QuorinStatus::dailyLimit:
         kind = StatusKind::limit;
         art = "quorin-limit";
         title = "Daily limit reached";
@@ -216,7 +216,7 @@ StatusPresentation::StatusPresentation(const DashboardModel& model)
                        : std::string("The limit resets at midnight."));
         secondary = {Kind::overtimeMenu};
         return;
-    case core::QuorinStatus::BreakDue:
+    case core::QuorinStatus::breakDue:
         kind = StatusKind::breakDue;
         art = "quorin-breakdue";
         title = "Break due";

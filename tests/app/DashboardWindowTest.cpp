@@ -148,7 +148,7 @@ TEST_F(DashboardWindowTest, WindowModePutsTheTrayRowsInTheTarnwellMenu)
 {
     DashboardWindow& w = open();
     uimodel::MenuState state;
-    state.status = core::QuorinStatus::Paused;
+    state.status = core::QuorinStatus::paused;
     state.paused = true;
     state.statusDetail = "New requests wait until you resume";
     w.menuRows()->setRows(uimodel::menuRows(state));

@@ -50,7 +50,7 @@ std::vector<std::string> shown(QMenu& menu)
 uimodel::MenuState working()
 {
     uimodel::MenuState state;
-    state.status = QuorinStatus::Working;
+    state.status = QuorinStatus::working;
     state.statusDetail = "9:00 AM – 10:00 PM";
     state.minutes = 95;
     state.pendingVersion = "2.0 & <b>more</b>";
@@ -75,7 +75,7 @@ TEST(QuorinMenu, EntriesChangeInPlaceAndShowTextLiterally)
     EXPECT_EQ(rows.action(MenuSlot::update)->text(), QStringLiteral("Update to 2.0 && <b>more</b>"));
 
     uimodel::MenuState paused = working();
-    paused.status = QuorinStatus::Paused;
+    paused.status = QuorinStatus::paused;
     paused.paused = true;
     paused.statusDetail = "New requests wait until you resume";
     paused.pendingVersion.reset();
@@ -94,7 +94,7 @@ TEST(QuorinMenu, RowsReportTheirCommandsAndHintsAreNoShortcuts)
     QMenu menu;
     QuorinMenu rows(&menu);
     uimodel::MenuState state = working();
-    state.status = QuorinStatus::BreakDue;
+    state.status = QuorinStatus::breakDue;
     rows.setRows(uimodel::menuRows(state));
     QSignalSpy chosen(&rows, &QuorinMenu::chosen);
 

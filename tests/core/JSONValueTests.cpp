@@ -112,20 +112,20 @@ TEST(JSONParse, ScalarsKeepTheirIntegerOrDoubleForm)
         const char* written;
     };
     const std::vector<Case> cases = {
-        {"3", JSONValue::Kind::Int, "3"},
-        {" \t\r\n null \n", JSONValue::Kind::Null, "null"},
-        {"\"x\"", JSONValue::Kind::String, "\"x\""},
-        {"-0", JSONValue::Kind::Int, "0"},
-        {"-0.0", JSONValue::Kind::Double, "-0.0"},
-        {"1E2", JSONValue::Kind::Double, "100.0"},
-        {"1.0", JSONValue::Kind::Double, "1.0"},
-        {"2.50", JSONValue::Kind::Double, "2.5"},
-        {"9223372036854775807", JSONValue::Kind::Int, "9223372036854775807"},
-        {"-9223372036854775808", JSONValue::Kind::Int, "-9223372036854775808"},
-        {"9223372036854775808", JSONValue::Kind::Double, "9.223372036854776e+18"},
-        {"-9223372036854775809", JSONValue::Kind::Double, "-9.223372036854776e+18"},
-        {"1765968123.482913", JSONValue::Kind::Double, "1765968123.482913"},
-        {"0e0", JSONValue::Kind::Double, "0.0"},
+        {"3", JSONValue::Kind::integer, "3"},
+        {" \t\r\n null \n", JSONValue::Kind::null, "null"},
+        {"\"x\"", JSONValue::Kind::string, "\"x\""},
+        {"-0", JSONValue::Kind::integer, "0"},
+        {"-0.0", JSONValue::Kind::real, "-0.0"},
+        {"1E2", JSONValue::Kind::real, "100.0"},
+        {"1.0", JSONValue::Kind::real, "1.0"},
+        {"2.50", JSONValue::Kind::real, "2.5"},
+        {"9223372036854775807", JSONValue::Kind::integer, "9223372036854775807"},
+        {"-9223372036854775808", JSONValue::Kind::integer, "-9223372036854775808"},
+        {"9223372036854775808", JSONValue::Kind::real, "9.223372036854776e+18"},
+        {"-9223372036854775809", JSONValue::Kind::real, "-9.223372036854776e+18"},
+        {"1765968123.482913", JSONValue::Kind::real, "1765968123.482913"},
+        {"0e0", JSONValue::Kind::real, "0.0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);

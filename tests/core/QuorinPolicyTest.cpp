@@ -62,9 +62,9 @@ TEST(BlockKind, RawValuesAndOvertimeAttempts)
         bool attempt;
     };
     const Case cases[] = {
-        {BlockKind::Paused, "paused", false},    {BlockKind::BreakTime, "break", false},
-        {BlockKind::OffShift, "offShift", true}, {BlockKind::Limit, "limit", true},
-        {BlockKind::BreakDue, "breakDue", true},
+        {BlockKind::paused, "paused", false},    {BlockKind::breakTime, "break", false},
+        {BlockKind::offShift, "offShift", true}, {BlockKind::limit, "limit", true},
+        {BlockKind::breakDue, "breakDue", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.raw);
@@ -79,10 +79,10 @@ TEST(BlockKind, RawValuesAndOvertimeAttempts)
 TEST(QuorinStatus, LabelsRoundTrip)
 {
     const std::pair<QuorinStatus, const char*> cases[] = {
-        {QuorinStatus::Invalid, "Settings need attention"}, {QuorinStatus::Working, "Working hours"},
-        {QuorinStatus::Paused, "Agents on strike"},         {QuorinStatus::Resting, "On a coffee break"},
-        {QuorinStatus::Overtime, "Overtime pass"},          {QuorinStatus::OffShift, "Agents off shift"},
-        {QuorinStatus::DailyLimit, "Daily limit reached"},  {QuorinStatus::BreakDue, "A break is due"},
+        {QuorinStatus::invalid, "Settings need attention"}, {QuorinStatus::working, "Working hours"},
+        {QuorinStatus::paused, "Agents on strike"},         {QuorinStatus::resting, "On a coffee break"},
+        {QuorinStatus::overtime, "Overtime pass"},          {QuorinStatus::offShift, "Agents off shift"},
+        {QuorinStatus::dailyLimit, "Daily limit reached"},  {QuorinStatus::breakDue, "A break is due"},
     };
     for (const auto& [status, text] : cases) {
         SCOPED_TRACE(text);
@@ -119,36 +119,36 @@ TEST_F(QuorinPolicyTest, EveryMessageWordForWord)
         const char* message;
     };
     const Case cases[] = {
-        {"strike", paused, wednesdayMorning, 0, 0, BlockKind::Paused,
+        {"strike", paused, wednesdayMorning, 0, 0, BlockKind::paused,
          "On strike. You paused your agents. Resume them from the Tarnwell menu when you’re ready."},
-        {"coffee break today", onBreak, wednesdayMorning, 0, 0, BlockKind::BreakTime,
+        {"coffee break today", onBreak, wednesdayMorning, 0, 0, BlockKind::breakTime,
          "Coffee break until 10:15 AM. Your agents are back after that, or end the break early from the "
          "Tarnwell menu."},
-        {"coffee break past midnight", lateBreak, at(wednesday, 23, 50), 0, 0, BlockKind::BreakTime,
+        {"coffee break past midnight", lateBreak, at(wednesday, 23, 50), 0, 0, BlockKind::breakTime,
          "Coffee break until tomorrow 12:05 AM. Your agents are back after that, or end the break early from "
          "the Tarnwell menu."},
-        {"off shift in the evening", office(), at(wednesday, 18, 0), 0, 0, BlockKind::OffShift,
+        {"off shift in the evening", office(), at(wednesday, 18, 0), 0, 0, BlockKind::offShift,
          "Off shift. Your agents clock back in tomorrow at 9:00 AM. Need to finish something? Take an "
          "overtime pass from the Tarnwell menu."},
-        {"off shift early", office(), at(wednesday, 7, 5), 0, 0, BlockKind::OffShift,
+        {"off shift early", office(), at(wednesday, 7, 5), 0, 0, BlockKind::offShift,
          "Off shift. Your agents clock back in at 9:00 AM. Need to finish something? Take an overtime pass "
          "from the Tarnwell menu."},
-        {"off shift for the weekend", office(), at(friday, 17, 0), 0, 0, BlockKind::OffShift,
+        {"off shift for the weekend", office(), at(friday, 17, 0), 0, 0, BlockKind::offShift,
          "Off shift. Your agents clock back in Monday at 9:00 AM. Need to finish something? Take an overtime "
          "pass from the Tarnwell menu."},
-        {"no working days", noDays, wednesdayMorning, 0, 0, BlockKind::OffShift,
+        {"no working days", noDays, wednesdayMorning, 0, 0, BlockKind::offShift,
          "Off shift. No working days are selected, so your agents stay off duty. Add working days in "
          "Tarnwell’s Schedule."},
-        {"limit with a next shift", office(), wednesdayMorning, 240, 0, BlockKind::Limit,
+        {"limit with a next shift", office(), wednesdayMorning, 240, 0, BlockKind::limit,
          "Daily limit reached. Your agents have used today’s 4h. They clock back in tomorrow at 9:00 AM. "
          "Need to finish something? Take an overtime pass from the Tarnwell menu."},
-        {"limit with working hours off", hoursOff, at(saturday, 13, 0), 300, 0, BlockKind::Limit,
+        {"limit with working hours off", hoursOff, at(saturday, 13, 0), 300, 0, BlockKind::limit,
          "Daily limit reached. Your agents have used today’s 4h. The limit resets at midnight. Need to "
          "finish something? Take an overtime pass from the Tarnwell menu."},
-        {"limit of 90 minutes", shortLimit, wednesdayMorning, 90, 0, BlockKind::Limit,
+        {"limit of 90 minutes", shortLimit, wednesdayMorning, 90, 0, BlockKind::limit,
          "Daily limit reached. Your agents have used today’s 1h 30m. They clock back in tomorrow at 9:00 "
          "AM. Need to finish something? Take an overtime pass from the Tarnwell menu."},
-        {"break due", office(), wednesdayMorning, 0, 125, BlockKind::BreakDue,
+        {"break due", office(), wednesdayMorning, 0, 125, BlockKind::breakDue,
          "Break time. Your agents have worked 2h 5m without a break. Start a 15 min break or snooze it for 5 "
          "minutes from the Tarnwell menu."},
     };
@@ -180,8 +180,8 @@ TEST_F(QuorinPolicyTest, BlocksTakePrecedenceInOrder)
         bool overtime;
     };
     const Case cases[] = {
-        {"strike beats break and overtime", true, 600, 600, true, 999, 999, {}, BlockKind::Paused, false},
-        {"break beats overtime", false, 600, 600, true, 999, 999, {}, BlockKind::BreakTime, false},
+        {"strike beats break and overtime", true, 600, 600, true, 999, 999, {}, BlockKind::paused, false},
+        {"break beats overtime", false, 600, 600, true, 999, 999, {}, BlockKind::breakTime, false},
         {"break ending now is over", false, 0, {}, false, 0, 0, {}, std::nullopt, false},
         {"overtime lifts off shift, limit and break due",
          false,
@@ -193,13 +193,13 @@ TEST_F(QuorinPolicyTest, BlocksTakePrecedenceInOrder)
          {},
          std::nullopt,
          true},
-        {"overtime ending now is over", false, {}, 0, true, 0, 0, {}, BlockKind::OffShift, false},
-        {"off shift beats limit", false, {}, {}, true, 999, 999, {}, BlockKind::OffShift, false},
-        {"limit beats break due", false, {}, {}, false, 240, 999, {}, BlockKind::Limit, false},
+        {"overtime ending now is over", false, {}, 0, true, 0, 0, {}, BlockKind::offShift, false},
+        {"off shift beats limit", false, {}, {}, true, 999, 999, {}, BlockKind::offShift, false},
+        {"limit beats break due", false, {}, {}, false, 240, 999, {}, BlockKind::limit, false},
         {"one minute below the limit", false, {}, {}, false, 239, 0, {}, std::nullopt, false},
-        {"break due at the interval", false, {}, {}, false, 0, 120, {}, BlockKind::BreakDue, false},
+        {"break due at the interval", false, {}, {}, false, 0, 120, {}, BlockKind::breakDue, false},
         {"snoozed one second more", false, {}, {}, false, 0, 120, 1, std::nullopt, false},
-        {"snooze ends now", false, {}, {}, false, 0, 120, 0, BlockKind::BreakDue, false},
+        {"snooze ends now", false, {}, {}, false, 0, 120, 0, BlockKind::breakDue, false},
         {"working", false, {}, {}, false, 10, 10, {}, std::nullopt, false},
     };
     for (const auto& c : cases) {
@@ -222,7 +222,7 @@ TEST_F(QuorinPolicyTest, BlocksTakePrecedenceInOrder)
     QuorinSchedule odd = office();
     odd.breakUntil = nan;
     EXPECT_EQ(evaluate(odd, at(wednesday, 10, 0), nan, nan, nan), PolicyDecision{});
-    EXPECT_EQ(evaluate(odd, at(wednesday, 20, 0), 0, 0, nan).kind, BlockKind::OffShift);
+    EXPECT_EQ(evaluate(odd, at(wednesday, 20, 0), 0, 0, nan).kind, BlockKind::offShift);
 
     // Features that are off never block.
     QuorinSchedule relaxed = office();
@@ -249,38 +249,38 @@ TEST_F(QuorinPolicyTest, StatusFollowsTheDecision)
     QuorinSchedule invalid = office();
     invalid.paused = true;
     invalid.breakLength = 0;
-    EXPECT_EQ(status(invalid, {{"minutes", 999}}, now), QuorinStatus::Invalid);
+    EXPECT_EQ(status(invalid, {{"minutes", 999}}, now), QuorinStatus::invalid);
 
     QuorinSchedule paused = office();
     paused.paused = true;
-    EXPECT_EQ(status(paused, {}, now), QuorinStatus::Paused);
+    EXPECT_EQ(status(paused, {}, now), QuorinStatus::paused);
     QuorinSchedule onBreak = office();
     onBreak.breakUntil = now + 60;
-    EXPECT_EQ(status(onBreak, {}, now), QuorinStatus::Resting);
+    EXPECT_EQ(status(onBreak, {}, now), QuorinStatus::resting);
     EXPECT_EQ(status(office(), {{"overtimeUntil", at(wednesday, 20, 0)}}, at(wednesday, 20, 0)),
-              QuorinStatus::OffShift);
+              QuorinStatus::offShift);
     EXPECT_EQ(status(office(), {{"overtimeUntil", at(wednesday, 20, 5)}}, at(wednesday, 20, 0)),
-              QuorinStatus::Overtime);
-    EXPECT_EQ(status(office(), {}, at(wednesday, 20, 0)), QuorinStatus::OffShift);
-    EXPECT_EQ(status(office(), {{"minutes", 240}}, now), QuorinStatus::DailyLimit);
-    EXPECT_EQ(status(office(), {{"minutes", 100}}, now), QuorinStatus::Working);
+              QuorinStatus::overtime);
+    EXPECT_EQ(status(office(), {}, at(wednesday, 20, 0)), QuorinStatus::offShift);
+    EXPECT_EQ(status(office(), {{"minutes", 240}}, now), QuorinStatus::dailyLimit);
+    EXPECT_EQ(status(office(), {{"minutes", 100}}, now), QuorinStatus::working);
 
     // The session ends after more than 300 idle seconds.
     EXPECT_EQ(status(office(), {{"sessionMinutes", 130}, {"lastCheck", now - 300}}, now),
-              QuorinStatus::BreakDue);
+              QuorinStatus::breakDue);
     EXPECT_EQ(status(office(), {{"sessionMinutes", 130}, {"lastCheck", now - 301}}, now),
-              QuorinStatus::Working);
+              QuorinStatus::working);
 
     // A break the engine has not recorded yet has ended the session.
     QuorinSchedule afterBreak = office();
     afterBreak.breakUntil = now - 60;
     EXPECT_EQ(status(afterBreak,
                      {{"sessionMinutes", 130}, {"lastCheck", now - 10}, {"lastBreak", now - 4000}}, now),
-              QuorinStatus::Working);
+              QuorinStatus::working);
     // Once recorded, the stored session counts again.
     EXPECT_EQ(
         status(afterBreak, {{"sessionMinutes", 130}, {"lastCheck", now - 10}, {"lastBreak", now - 60}}, now),
-        QuorinStatus::BreakDue);
+        QuorinStatus::breakDue);
 }
 
 TEST_F(QuorinPolicyTest, ClockAndWhenPhrases)

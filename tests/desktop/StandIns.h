@@ -38,6 +38,8 @@ public:
     [[nodiscard]] const QString& itemService() const { return m_itemService; }
     [[nodiscard]] const QString& itemPath() const { return m_itemPath; }
 
+    // The D-Bus interface names these methods and signals; QtDBus exports them under their C++ names.
+    // NOLINTBEGIN(readability-identifier-naming)
 public slots:
     void RegisterStatusNotifierItem(const QString& serviceOrPath);
     void RegisterStatusNotifierHost(const QString& service);
@@ -46,6 +48,8 @@ signals:
     void StatusNotifierItemRegistered(const QString& item);
     void StatusNotifierItemUnregistered(const QString& item);
     void StatusNotifierHostRegistered();
+
+    // NOLINTEND(readability-identifier-naming)
 
 private:
     QStringList m_items;
@@ -90,8 +94,12 @@ public:
     static constexpr const char* path = "/org/a11y/bus";
     explicit AccessibilityBus(QString address);
 
+    // The D-Bus interface names these methods and signals; QtDBus exports them under their C++ names.
+    // NOLINTBEGIN(readability-identifier-naming)
 public slots:
     QString GetAddress() { return m_address; }
+
+    // NOLINTEND(readability-identifier-naming)
 
 private:
     QString m_address;

@@ -240,13 +240,13 @@ TEST(AgentHooks, DataFolderCheckRefusesEqualsAndControlCharacters)
 TEST(AgentHooks, ReconnectUpdatesOurHandlerWhereItStands)
 {
     // Codex keys the trust a user gave each hook by its entry and handler position, so a reconnect
-    // must leave every entry where it is: our outdated handler (O) becomes the current one (N) in
-    // its own place, and nothing before a foreign handler (F, G) is added or removed.
-    const std::string O =
+    // must leave every entry where it is: our outdated handler (O in the cases) becomes the current one
+    // (N) in its own place, and nothing before a foreign handler (F, G) is added or removed.
+    const std::string oldOwn =
         R"({"type": "command", "command": "env TARNWELL_HOME=/d /d/runtime/old/tarnwell hook --agent codex --event PreToolUse", "timeout": 10})";
-    const std::string N = JSON::format(JSONValue(newHandlers("codex").at("PreToolUse")));
-    const std::string F = R"({"type": "command", "command": "audit"})";
-    const std::string G = R"({"type": "command", "command": "lint"})";
+    const std::string newOwn = JSON::format(JSONValue(newHandlers("codex").at("PreToolUse")));
+    const std::string foreignF = R"({"type": "command", "command": "audit"})";
+    const std::string foreignG = R"({"type": "command", "command": "lint"})";
     struct Case
     {
         const char* name;
@@ -275,10 +275,10 @@ TEST(AgentHooks, ReconnectUpdatesOurHandlerWhereItStands)
     auto expand = [&](const std::string& text) {
         std::string out;
         for (const char c : text) {
-            out += c == 'O'    ? O
-                   : c == 'N'  ? N
-                   : c == 'F'  ? F
-                   : c == 'G'  ? G
+            out += c == 'O'    ? oldOwn
+                   : c == 'N'  ? newOwn
+                   : c == 'F'  ? foreignF
+                   : c == 'G'  ? foreignG
                    : c == '\'' ? "\""
                                : std::string(1, c);
         }

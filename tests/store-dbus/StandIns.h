@@ -42,12 +42,16 @@ public:
     [[nodiscard]] const std::vector<Received>& received() const { return m_received; }
     [[nodiscard]] int informationRequests() const { return m_informationRequests; }
 
+    // The D-Bus interface names these methods and signals; QtDBus exports them under their C++ names.
+    // NOLINTBEGIN(readability-identifier-naming)
 public slots:
     QStringList GetCapabilities() { return m_capabilities; }
     QString GetServerInformation(QString& vendor, QString& version, QString& specVersion);
     uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout);
     void CloseNotification(uint id);
+
+    // NOLINTEND(readability-identifier-naming)
 
 private:
     QStringList m_capabilities;
@@ -67,10 +71,14 @@ public:
     [[nodiscard]] const std::vector<QStringList>& shown() const { return m_shown; }
     [[nodiscard]] const std::vector<QString>& startupIds() const { return m_startupIds; }
 
+    // The D-Bus interface names these methods and signals; QtDBus exports them under their C++ names.
+    // NOLINTBEGIN(readability-identifier-naming)
 public slots:
     void ShowItems(const QStringList& uris, const QString& startupId);
     void ShowFolders(const QStringList& uris, const QString& startupId);
     void ShowItemProperties(const QStringList& uris, const QString& startupId);
+
+    // NOLINTEND(readability-identifier-naming)
 
 private:
     bool m_failing;
@@ -94,12 +102,16 @@ public:
     // How many "Read" calls arrived.
     [[nodiscard]] int reads() const { return m_reads; }
 
+    // The D-Bus interface names these methods and signals; QtDBus exports them under their C++ names.
+    // NOLINTBEGIN(readability-identifier-naming)
 public slots:
     QDBusVariant Read(const QString& group, const QString& key);
     QDBusVariant ReadOne(const QString& group, const QString& key);
 
 signals:
     void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
+    // NOLINTEND(readability-identifier-naming)
 
 private:
     [[nodiscard]] QVariant value(const QString& group, const QString& key);

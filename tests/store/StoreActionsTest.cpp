@@ -50,11 +50,11 @@ TEST_F(StoreActions, ScheduleSavesClearTheWarningOrKeepTheChangeWhenTheyFail)
         // An unreadable outside edit set the warning; a successful save clears it.
         writeState("{");
         s.tick();
-        ASSERT_EQ(s.status(), core::QuorinStatus::Invalid);
+        ASSERT_EQ(s.status(), core::QuorinStatus::invalid);
         EXPECT_TRUE(c.act(s));
         EXPECT_EQ(*stateOnDisk().get(c.key), c.written);
         EXPECT_FALSE(Access::settingsWarning(s));
-        EXPECT_NE(s.status(), core::QuorinStatus::Invalid);
+        EXPECT_NE(s.status(), core::QuorinStatus::invalid);
 
         // The same action when the file cannot be replaced: the toast, the change in memory only,
         // and the warning left as it was.

@@ -63,29 +63,29 @@ TEST_F(StoreRefresh, StatusDetailForEveryStatus)
     };
     const double thursdayEvening = at(5, 28, 20, 26, 40); // Thursday
     const Case cases[] = {
-        {"working", thursdayEvening, "{}", "{}", core::QuorinStatus::Working, "9:00 AM – 10:00 PM"},
-        {"paused", thursdayEvening, R"({"paused": true})", "{}", core::QuorinStatus::Paused,
+        {"working", thursdayEvening, "{}", "{}", core::QuorinStatus::working, "9:00 AM – 10:00 PM"},
+        {"paused", thursdayEvening, R"({"paused": true})", "{}", core::QuorinStatus::paused,
          "New requests wait until you resume"},
-        {"coffee break", thursdayEvening, R"({"breakUntil": 1780000600})", "{}", core::QuorinStatus::Resting,
+        {"coffee break", thursdayEvening, R"({"breakUntil": 1780000600})", "{}", core::QuorinStatus::resting,
          "Back at 8:36 PM"},
         {"overtime", at(5, 28, 23), "{}",
          R"({"date": "2026-05-28", "overtimeUntil": )" +
              std::to_string(static_cast<long>(at(5, 28, 23, 30))) + "}",
-         core::QuorinStatus::Overtime, "Rules resume at 11:30 PM"},
-        {"off shift", at(5, 28, 23), "{}", "{}", core::QuorinStatus::OffShift,
+         core::QuorinStatus::overtime, "Rules resume at 11:30 PM"},
+        {"off shift", at(5, 28, 23), "{}", "{}", core::QuorinStatus::offShift,
          "Next shift Tomorrow at 9:00 AM"},
-        {"off shift over the weekend", at(5, 30, 12), "{}", "{}", core::QuorinStatus::OffShift,
+        {"off shift over the weekend", at(5, 30, 12), "{}", "{}", core::QuorinStatus::offShift,
          "Next shift Jun 1, 2026 at 9:00 AM"},
-        {"off shift without days", thursdayEvening, R"({"days": []})", "{}", core::QuorinStatus::OffShift,
+        {"off shift without days", thursdayEvening, R"({"days": []})", "{}", core::QuorinStatus::offShift,
          "No working days selected"},
         {"daily limit", thursdayEvening, R"({"dailyLimit": 60})", R"({"date": "2026-05-28", "minutes": 60})",
-         core::QuorinStatus::DailyLimit, "Next shift Tomorrow at 9:00 AM"},
+         core::QuorinStatus::dailyLimit, "Next shift Tomorrow at 9:00 AM"},
         {"daily limit, no shifts", thursdayEvening, R"({"dailyLimit": 60, "workingEnabled": false})",
-         R"({"date": "2026-05-28", "minutes": 60})", core::QuorinStatus::DailyLimit, "Resets at midnight"},
+         R"({"date": "2026-05-28", "minutes": 60})", core::QuorinStatus::dailyLimit, "Resets at midnight"},
         {"break due", thursdayEvening, "{}",
          R"({"date": "2026-05-28", "sessionMinutes": 130, "lastCheck": 1779999990})",
-         core::QuorinStatus::BreakDue, "Start a break or snooze it"},
-        {"activity unreadable", thursdayEvening, "{}", "{", core::QuorinStatus::Invalid,
+         core::QuorinStatus::breakDue, "Start a break or snooze it"},
+        {"activity unreadable", thursdayEvening, "{}", "{", core::QuorinStatus::invalid,
          "Open Tarnwell to repair saved data"},
     };
     for (const Case& c : cases) {
@@ -196,7 +196,7 @@ TEST_F(StoreRefresh, NoShiftEndingWhenTheNextShiftStartsAtTheEnd)
             c.days + "}");
         clock.setWall(c.now);
         QuorinStore& s = makeStore();
-        ASSERT_EQ(s.status(), core::QuorinStatus::Working);
+        ASSERT_EQ(s.status(), core::QuorinStatus::working);
         s.tick();
         EXPECT_EQ(titles(),
                   c.warns ? std::vector<std::string>{"Shift ending soon"} : std::vector<std::string>{});
@@ -510,7 +510,7 @@ TEST_F(StoreOutsideEdits, TheWarningGoesOnceTheFileReadsCleanlyEvenUnchanged)
         s.tick();
         EXPECT_EQ(s.state(), held);
         EXPECT_FALSE(Access::settingsWarning(s));
-        EXPECT_NE(s.status(), core::QuorinStatus::Invalid);
+        EXPECT_NE(s.status(), core::QuorinStatus::invalid);
     }
 }
 

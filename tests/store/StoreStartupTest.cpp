@@ -142,7 +142,7 @@ TEST_F(StoreStartup, StateFileOfEveryKind)
             EXPECT_EQ(modeOf(statePath()), 0600u);
             EXPECT_FALSE(Access::settingsWarning(s));
             EXPECT_TRUE(systemLog.lines.empty());
-            EXPECT_NE(s.status(), core::QuorinStatus::Invalid);
+            EXPECT_NE(s.status(), core::QuorinStatus::invalid);
         } else {
             EXPECT_EQ(SavedFile::stamp(statePath()), before);
             EXPECT_EQ(readText(statePath()), beforeBytes);
@@ -152,7 +152,7 @@ TEST_F(StoreStartup, StateFileOfEveryKind)
             // The reason names the file.
             EXPECT_EQ(systemLog.lines[0].rfind("Tarnwell settings error: ", 0), 0u) << systemLog.lines[0];
             EXPECT_NE(systemLog.lines[0].find("state.json"), std::string::npos) << systemLog.lines[0];
-            EXPECT_EQ(s.status(), core::QuorinStatus::Invalid);
+            EXPECT_EQ(s.status(), core::QuorinStatus::invalid);
             EXPECT_EQ(s.statusDetail(), "Open Tarnwell to repair saved data");
 
             // The first save keeps what was there beside the new file, as it was.
@@ -433,7 +433,7 @@ TEST_F(StoreActivity, EveryKindOfFile)
         EXPECT_EQ(Access::activityWarning(s).has_value(), c.warning);
         if (c.warning) {
             EXPECT_EQ(*Access::activityWarning(s), QuorinStore::Texts::activityUnreadable);
-            EXPECT_EQ(s.status(), core::QuorinStatus::Invalid);
+            EXPECT_EQ(s.status(), core::QuorinStatus::invalid);
             EXPECT_TRUE(fs::exists(activityPath())); // kept for the engine's reset
         }
         EXPECT_EQ(*s.activity().get("date"), JSONValue(c.date));

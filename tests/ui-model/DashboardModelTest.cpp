@@ -26,19 +26,19 @@ TEST(DashboardModelTest, WarningsMakeTheStatusInvalidWithoutThePolicy)
     const DashboardModel plain = pausedModel();
     EXPECT_EQ(plain.status(), core::QuorinPolicy::status(plain.schedule, plain.activity.metrics(), plain.now,
                                                          plain.calendar));
-    EXPECT_EQ(plain.status(), core::QuorinStatus::Paused);
+    EXPECT_EQ(plain.status(), core::QuorinStatus::paused);
     EXPECT_FALSE(plain.needsAttention());
     EXPECT_FALSE(plain.showsResetActivity());
 
     DashboardModel settings = pausedModel();
     settings.settingsWarning = ""; // present, however empty
-    EXPECT_EQ(settings.status(), core::QuorinStatus::Invalid);
+    EXPECT_EQ(settings.status(), core::QuorinStatus::invalid);
     EXPECT_TRUE(settings.needsAttention());
     EXPECT_FALSE(settings.showsResetActivity());
 
     DashboardModel activity = pausedModel();
     activity.activityWarning = "activity.json could not be read";
-    EXPECT_EQ(activity.status(), core::QuorinStatus::Invalid);
+    EXPECT_EQ(activity.status(), core::QuorinStatus::invalid);
     EXPECT_TRUE(activity.needsAttention());
     EXPECT_TRUE(activity.showsResetActivity());
 

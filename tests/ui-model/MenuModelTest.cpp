@@ -97,46 +97,46 @@ TEST(MenuModel, EveryStatusHasItsRowsInOrder)
 {
     const std::string usage[] = {"Today’s usage @chart.bar.fill", "1h 35m of 4h (off)"};
     const std::vector<StatusCase> cases = {
-        {QuorinStatus::Invalid,
+        {QuorinStatus::invalid,
          "Open Tarnwell to repair saved data",
          false,
          {"Needs attention {red} @exclamationmark.triangle.fill", "Open Tarnwell to repair saved data (off)"},
          "Tarnwell: Needs attention. Open Tarnwell to repair saved data"},
-        {QuorinStatus::Working,
+        {QuorinStatus::working,
          "9:00 AM – 10:00 PM",
          false,
          {"On the clock {green} @hammer.fill", "9:00 AM – 10:00 PM (off)",
           "Take a 10-min break [Ctrl+B] @cup.and.saucer.fill"},
          "Tarnwell: On the clock. 9:00 AM – 10:00 PM"},
-        {QuorinStatus::Paused,
+        {QuorinStatus::paused,
          "New requests wait until you resume",
          true,
          {"On strike {red} @hand.raised.fill", "New requests wait until you resume (off)"},
          "Tarnwell: On strike. New requests wait until you resume"},
-        {QuorinStatus::Resting,
+        {QuorinStatus::resting,
          "Back at 10:15 AM",
          false,
          {"On a coffee break {amber} @cup.and.saucer.fill", "Back at 10:15 AM (off)",
           "End break early [Ctrl+E] @forward.end.fill"},
          "Tarnwell: On a coffee break. Back at 10:15 AM"},
-        {QuorinStatus::Overtime,
+        {QuorinStatus::overtime,
          "Rules resume at 11:30 PM",
          false,
          {"Overtime pass {green} @timer", "Rules resume at 11:30 PM (off)", "End overtime pass @stop.circle"},
          "Tarnwell: Overtime pass. Rules resume at 11:30 PM"},
-        {QuorinStatus::OffShift,
+        {QuorinStatus::offShift,
          "Next shift Tomorrow, 9:00 AM",
          false,
          {"Off shift {red} @moon.zzz.fill", "Next shift Tomorrow, 9:00 AM (off)",
           "Overtime pass · 15 min @timer", "Overtime pass · 30 min @timer"},
          "Tarnwell: Off shift. Next shift Tomorrow, 9:00 AM"},
-        {QuorinStatus::DailyLimit,
+        {QuorinStatus::dailyLimit,
          "Resets at midnight",
          false,
          {"Daily limit reached {red} @hourglass", "Resets at midnight (off)", "Overtime pass · 15 min @timer",
           "Overtime pass · 30 min @timer"},
          "Tarnwell: Daily limit reached. Resets at midnight"},
-        {QuorinStatus::BreakDue,
+        {QuorinStatus::breakDue,
          "Start a break or snooze it",
          false,
          {"Break due {amber} @cup.and.saucer.fill", "Start a break or snooze it (off)",
@@ -167,7 +167,7 @@ TEST(MenuModel, EveryStatusHasItsRowsInOrder)
 TEST(MenuModel, RowsRunTheirCommandsFromTheirOwnSlots)
 {
     MenuState state;
-    state.status = QuorinStatus::BreakDue;
+    state.status = QuorinStatus::breakDue;
     state.pendingVersion = "1.4.0";
     const std::vector<MenuRow> rows = menuRows(state);
     std::vector<std::pair<MenuSlot, MenuCommand>> chosen;
@@ -195,11 +195,11 @@ TEST(MenuModel, RowsRunTheirCommandsFromTheirOwnSlots)
     };
     EXPECT_EQ(chosen, expected);
 
-    state.status = QuorinStatus::Overtime;
+    state.status = QuorinStatus::overtime;
     EXPECT_EQ(menuRows(state)[5].command, MenuCommand::endOvertime);
-    state.status = QuorinStatus::Resting;
+    state.status = QuorinStatus::resting;
     EXPECT_EQ(menuRows(state)[5].command, MenuCommand::endBreak);
-    state.status = QuorinStatus::OffShift;
+    state.status = QuorinStatus::offShift;
     EXPECT_EQ(menuRows(state)[5].command, MenuCommand::overtime15);
     EXPECT_EQ(menuRows(state)[6].command, MenuCommand::overtime30);
 }
@@ -238,7 +238,7 @@ TEST(MenuModel, UpdateRowFollowsTheUpdater)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MenuState state;
-        state.status = QuorinStatus::Paused;
+        state.status = QuorinStatus::paused;
         state.paused = true;
         state.pendingVersion = c.pending;
         state.updaterEnabled = c.enabled;
@@ -267,7 +267,7 @@ TEST(MenuModel, BreakLengthInWholeMinutes)
     };
     for (const Case& c : cases) {
         MenuState state;
-        state.status = QuorinStatus::Working;
+        state.status = QuorinStatus::working;
         state.breakLength = c.breakLength;
         EXPECT_EQ(menuRows(state)[5].title, c.title);
     }
