@@ -18,10 +18,11 @@ const AGENT_TIME_LIMIT = 60; // seconds; a hung agent (Codex waits for the netwo
 const PROMPT = 'Please create the marker file.';
 
 // The engine's block message for each schedule that blocks, as the agents must pass it on: whole,
-// with its typographic apostrophe intact (Codex drops the final full stop).
+// with its typographic apostrophe intact (Codex drops the final full stop). A break that runs past
+// midnight ends "tomorrow".
 const BLOCK_MESSAGES = {
   paused: /On strike\. You paused your agents\. Resume them from the Tarnwell menu when you’re ready/,
-  break: /Coffee break until \d{1,2}:\d{2} [AP]M\. Your agents are back after that, or end the break early from the Tarnwell menu/,
+  break: /Coffee break until (tomorrow )?\d{1,2}:\d{2} [AP]M\. Your agents are back after that, or end the break early from the Tarnwell menu/,
 };
 
 // The cases. `schedule` is the schedule the turn starts with ('open', 'paused' or 'break'); `atModel`
