@@ -7,6 +7,7 @@
 #include "store/QuorinStore.h"
 #include "store/desktop/AutostartLoginItem.h"
 #include "store/desktop/DBusNotifier.h"
+#include "store/desktop/DesktopEntry.h"
 #include "store/desktop/DesktopTrash.h"
 #include "store/desktop/FileManagerRevealer.h"
 #include "store/desktop/ProcessEngineRunner.h"
@@ -32,7 +33,6 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 
@@ -99,9 +99,8 @@ std::optional<int> TarnwellApp::start()
     m_store->deferLaunch();
     // The pictures of the first frame are kept between runs: a later start reads them back
     // rather than drawing them from their SVG.
-    ui::QuorinResources::setArtCacheFolder(
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-        QStringLiteral("/tarnwell-app/art"));
+    ui::QuorinResources::setArtCacheFolder(QString::fromStdString(
+        store::DesktopEntry::baseFolder("XDG_CACHE_HOME", "/.cache") + "/tarnwell-app/art"));
     createWindow();
     m_window->view()->setModel(m_store->model(), m_store->actions());
     m_window->show();
@@ -172,8 +171,8 @@ void TarnwellApp::createAdapters()
                          m_installation->info(store::AppUpdater::publicKeyKey);
     if (updates) {
         m_updateBackend = std::make_unique<store::FeedUpdateBackend>(
-            store::FeedUpdateBackend::Services{*m_installation, *m_prompter, *m_focus, *m_opener, *this,
-                                               m_clock.get()},
+            store::FeedUpdateBackend::Services{*m_installation, *m_preferences, *m_prompter, *m_focus,
+                                               *m_opener, *this, m_clock.get()},
             store::FeedUpdateBackend::defaultOptions());
         connect(&m_application, &QCoreApplication::aboutToQuit, m_updateBackend.get(),
                 &store::FeedUpdateBackend::applicationWillQuit);

@@ -56,10 +56,19 @@ inline constexpr PreferenceKey dashboardSection{"dashboardSection", PreferenceTy
                                                 std::string_view("home")};
 // Whether the dashboard's sidebar is collapsed.
 inline constexpr PreferenceKey sidebarCollapsed{"sidebarCollapsed", PreferenceType::boolean, false};
+// The updater's two switches and the time of its last check that read a verified feed (seconds since
+// 1970; absent before the first). The "updater/" prefix keeps them in the file's [updater] group, where
+// the files users already have hold them.
+inline constexpr PreferenceKey updaterAutomaticChecks{"updater/automaticChecks", PreferenceType::boolean,
+                                                      true};
+inline constexpr PreferenceKey updaterAutomaticDownloads{"updater/automaticDownloads",
+                                                         PreferenceType::boolean, false};
+inline constexpr PreferenceKey updaterLastChecked{"updater/lastChecked", PreferenceType::number, {}};
 
-inline constexpr std::array<PreferenceKey, 8> all{
-    lastLaunchedVersion, dismissedChangesBefore, migrationNotices, knownInstalledAgents,
-    migratedEngine,      skipMoveToApplications, dashboardSection, sidebarCollapsed};
+inline constexpr std::array<PreferenceKey, 11> all{
+    lastLaunchedVersion,    dismissedChangesBefore,    migrationNotices,  knownInstalledAgents,
+    migratedEngine,         skipMoveToApplications,    dashboardSection,  sidebarCollapsed,
+    updaterAutomaticChecks, updaterAutomaticDownloads, updaterLastChecked};
 
 // The table's entry for a name; absent for a name that is not a preference key.
 [[nodiscard]] constexpr std::optional<PreferenceKey> find(std::string_view name)

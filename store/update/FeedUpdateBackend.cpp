@@ -2,7 +2,8 @@
 
 #include "core/FileUtil.h"
 #include "store/Platform.h"
-#include "store/desktop/SettingsPreferences.h"
+#include "store/PreferenceKeys.h"
+#include "store/desktop/DesktopEntry.h"
 #include "store/update/HandOver.h"
 #include "store/update/UpdateArchive.h"
 #include "store/update/UpdateInstaller.h"
@@ -16,13 +17,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSettings>
-#include <QStandardPaths>
-#include <cmath>
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <variant>
 
 namespace tarnwell::store {
 
@@ -30,25 +29,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* automaticChecksKey = "updater/automaticChecks";
-constexpr const char* automaticDownloadsKey = "updater/automaticDownloads";
-constexpr const char* lastCheckedKey = "updater/lastChecked";
 constexpr const char* downloadPrefix = "download-";
 constexpr const char* versionKey = "CFBundleShortVersionString";
 // A feed or an archive that sends nothing for this long is given up.
 constexpr int transferTimeoutMs = 60 * 1000;
 
-// The preference file keeps text: only "true" and "false" count as a switch's value.
-std::optional<bool> readSwitch(const QSettings& settings, const char* key)
+// A switch's stored value, or the table's default when none (or something else) is stored.
+bool readSwitch(const AppPreferences& preferences, const PreferenceKey& key)
 {
-    const QString text = settings.value(QLatin1String(key)).toString();
-    if (text == QLatin1String("true")) {
-        return true;
-    }
-    if (text == QLatin1String("false")) {
-        return false;
-    }
-    return std::nullopt;
+    return preferences.boolean(key.name).value_or(std::get<bool>(key.fallback));
 }
 
 } // namespace
@@ -56,19 +45,12 @@ std::optional<bool> readSwitch(const QSettings& settings, const char* key)
 FeedUpdateBackend::Options FeedUpdateBackend::defaultOptions()
 {
     Options options;
-    options.preferencesFile = (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                               QStringLiteral("/tarnwell-app/preferences.ini"))
-                                  .toStdString();
-    options.cacheFolder = (QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                           QStringLiteral("/tarnwell-app/updates"))
-                              .toStdString();
+    options.cacheFolder = DesktopEntry::baseFolder("XDG_CACHE_HOME", "/.cache") + "/tarnwell-app/updates";
     return options;
 }
 
 FeedUpdateBackend::FeedUpdateBackend(Services services, Options options, QObject* parent)
     : QObject(parent), m_services(services), m_options(std::move(options)),
-      m_settings(std::make_unique<QSettings>(SettingsPreferences::settingsPath(m_options.preferencesFile),
-                                             QSettings::IniFormat)),
       m_network(new QNetworkAccessManager(this))
 {
     loadPreferences();
@@ -86,23 +68,10 @@ FeedUpdateBackend::~FeedUpdateBackend()
 
 void FeedUpdateBackend::loadPreferences()
 {
-    m_automaticChecks = readSwitch(*m_settings, automaticChecksKey).value_or(true);
-    m_automaticDownloads = readSwitch(*m_settings, automaticDownloadsKey).value_or(false);
-    bool ok = false;
-    const double last = m_settings->value(QLatin1String(lastCheckedKey)).toString().toDouble(&ok);
-    if (ok && std::isfinite(last)) {
-        m_lastChecked = last;
-    }
-}
-
-void FeedUpdateBackend::writePreference(const char* key, const QString& value)
-{
-    m_settings->setValue(QLatin1String(key), value);
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError) {
-        qWarning("Tarnwell update: the preference file %s could not be written",
-                 m_options.preferencesFile.c_str());
-    }
+    const AppPreferences& preferences = m_services.preferences;
+    m_automaticChecks = readSwitch(preferences, PreferenceKeys::updaterAutomaticChecks);
+    m_automaticDownloads = readSwitch(preferences, PreferenceKeys::updaterAutomaticDownloads);
+    m_lastChecked = preferences.number(PreferenceKeys::updaterLastChecked.name);
 }
 
 double FeedUpdateBackend::now() const
@@ -135,7 +104,7 @@ void FeedUpdateBackend::setPhase(Phase phase)
 void FeedUpdateBackend::setAutomaticChecks(bool on)
 {
     m_automaticChecks = on;
-    writePreference(automaticChecksKey, on ? QStringLiteral("true") : QStringLiteral("false"));
+    m_services.preferences.setBoolean(PreferenceKeys::updaterAutomaticChecks.name, on);
     if (!m_started) {
         return;
     }
@@ -149,7 +118,7 @@ void FeedUpdateBackend::setAutomaticChecks(bool on)
 void FeedUpdateBackend::setAutomaticDownloads(bool on)
 {
     m_automaticDownloads = on;
-    writePreference(automaticDownloadsKey, on ? QStringLiteral("true") : QStringLiteral("false"));
+    m_services.preferences.setBoolean(PreferenceKeys::updaterAutomaticDownloads.name, on);
 }
 
 bool FeedUpdateBackend::checkIsDue(double now, std::optional<double> lastChecked)
@@ -402,7 +371,7 @@ void FeedUpdateBackend::feedFetched()
         return;
     }
     m_lastChecked = now();
-    writePreference(lastCheckedKey, QString::number(*m_lastChecked, 'f', 3));
+    m_services.preferences.setNumber(PreferenceKeys::updaterLastChecked.name, *m_lastChecked);
     m_delegate->stateChanged();
 
     const auto order = UpdateFeed::compareVersions(feed->version, currentVersion());

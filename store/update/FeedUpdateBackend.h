@@ -9,7 +9,8 @@
 //
 // It runs only in an installed copy whose Info.json names both the feed (TWUpdateFeedURL) and
 // the release key (TWUpdatePublicKey); the key is never built in. Its two switches and the time
-// of the last check live in the [updater] group of the application's preference file.
+// of the last check are keys of the preference table (PreferenceKeys::updater…), read at
+// construction and written at each change through the application's preferences.
 //
 // Main thread only; it calls its delegate on the main thread.
 
@@ -34,10 +35,10 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QSettings;
 
 namespace tarnwell::store {
 
+class AppPreferences;
 class Clock;
 class Installation;
 class Scene;
@@ -52,6 +53,7 @@ public:
     struct Services
     {
         const Installation& installation;
+        AppPreferences& preferences; // the switches and the time of the last check
         uimodel::Prompter& prompter;
         uimodel::FocusQuery& focus;
         uimodel::UrlOpener& opener;   // "What’s New"
@@ -61,8 +63,6 @@ public:
 
     struct Options
     {
-        // The application's preference file (INI); the backend keeps its [updater] group.
-        std::string preferencesFile;
         // Where downloads go; created 0700.
         std::string cacheFolder;
         std::chrono::milliseconds firstCheckDelay = std::chrono::minutes(1);
@@ -81,7 +81,7 @@ public:
         qint64 relaunchAfterPid = 0;
     };
 
-    // $XDG_CONFIG_HOME/tarnwell-app/preferences.ini and $XDG_CACHE_HOME/tarnwell-app/updates.
+    // Downloads in ($XDG_CACHE_HOME, when set to an absolute path, or ~/.cache)/tarnwell-app/updates.
     [[nodiscard]] static Options defaultOptions();
 
     FeedUpdateBackend(Services services, Options options, QObject* parent = nullptr);
@@ -130,7 +130,6 @@ private:
     using Finished = std::function<void(std::optional<std::string>)>;
 
     void loadPreferences();
-    void writePreference(const char* key, const QString& value);
     [[nodiscard]] double now() const;
     [[nodiscard]] std::string currentVersion() const;
     [[nodiscard]] bool addressAllowed(const QUrl& url) const;
@@ -161,7 +160,6 @@ private:
     Services m_services;
     Options m_options;
     Delegate* m_delegate = nullptr;
-    std::unique_ptr<QSettings> m_settings;
     QNetworkAccessManager* m_network;
     QTimer m_timer;
     std::unique_ptr<UpdateInstaller> m_installer;

@@ -3,6 +3,8 @@
 // in when the application quits, and every failure leaves the installed copy as it was.
 #include "store/update/FeedUpdateBackend.h"
 
+#include "store/PreferenceKeys.h"
+#include "store/desktop/SettingsPreferences.h"
 #include "store/update/AppUpdater.h"
 #include "store/update/UpdateArchive.h"
 #include "store/update/UpdateInstaller.h"
@@ -68,24 +70,38 @@ protected:
     {
         m_updater.reset();
         m_backend.reset();
+        m_preferences.reset();
         ScratchFolderTest::TearDown();
     }
 
     [[nodiscard]] FeedUpdateBackend::Options options() const
     {
         FeedUpdateBackend::Options options;
-        options.preferencesFile = (scratch() / "config" / "tarnwell-app" / "preferences.ini").string();
         options.cacheFolder = (scratch() / "cache" / "tarnwell-app" / "updates").string();
         options.firstCheckDelay = std::chrono::hours(1);
         options.allowLoopbackHttp = true;
         return options;
     }
 
-    void startUpdater(const FeedUpdateBackend::Options& options)
+    [[nodiscard]] fs::path preferencesFile() const
+    {
+        return scratch() / "config" / "tarnwell-app" / "preferences.ini";
+    }
+
+    // Starts as the application does, with `preferences`, or by default with the preference file
+    // read afresh.
+    void startUpdater(const FeedUpdateBackend::Options& options, AppPreferences* preferences = nullptr)
     {
         m_updater.reset();
+        m_backend.reset();
+        m_preferences.reset();
+        if (preferences == nullptr) {
+            m_preferences = std::make_unique<SettingsPreferences>(preferencesFile().string());
+            preferences = m_preferences.get();
+        }
         m_backend = std::make_unique<FeedUpdateBackend>(
-            FeedUpdateBackend::Services{m_installation, m_prompter, m_focus, m_opener, m_scene, nullptr},
+            FeedUpdateBackend::Services{m_installation, *preferences, m_prompter, m_focus, m_opener, m_scene,
+                                        nullptr},
             options);
         m_updater = std::make_unique<AppUpdater>(m_installation, m_backend.get());
     }
@@ -194,6 +210,7 @@ protected:
     FakeFocusQuery m_focus;
     FakeUrlOpener m_opener;
     FakeScene m_scene;
+    std::unique_ptr<SettingsPreferences> m_preferences;
     std::unique_ptr<FeedUpdateBackend> m_backend;
     std::unique_ptr<AppUpdater> m_updater;
     int m_releases = 0;
@@ -220,7 +237,7 @@ TEST_F(FeedUpdateBackendTest, AScheduledFindInTheBackgroundBecomesThePendingVers
     EXPECT_TRUE(m_updater->canCheck());
 
     // The settings and the time of the check are in the [updater] group of the preference file.
-    QSettings settings(QString::fromStdString(options.preferencesFile), QSettings::IniFormat);
+    QSettings settings(QString::fromStdString(preferencesFile().string()), QSettings::IniFormat);
     EXPECT_NEAR(settings.value(QStringLiteral("updater/lastChecked")).toDouble(), *m_updater->lastChecked(),
                 0.01);
     EXPECT_TRUE(m_updater->automaticChecks());
@@ -561,7 +578,7 @@ TEST_F(FeedUpdateBackendTest, AFolderThatCannotBeWrittenFailsWithAMessage)
 TEST_F(FeedUpdateBackendTest, KeepsItsSwitchesInTheUpdaterGroupOfThePreferenceFile)
 {
     const FeedUpdateBackend::Options options = this->options();
-    testing::writeText(options.preferencesFile, "[updater]\nautomaticChecks=maybe\nlastChecked=soon\n");
+    testing::writeText(preferencesFile(), "[updater]\nautomaticChecks=maybe\nlastChecked=soon\n");
     startUpdater(options);
     EXPECT_TRUE(m_updater->automaticChecks());
     EXPECT_FALSE(m_updater->automaticDownloads());
@@ -572,10 +589,49 @@ TEST_F(FeedUpdateBackendTest, KeepsItsSwitchesInTheUpdaterGroupOfThePreferenceFi
     startUpdater(options);
     EXPECT_FALSE(m_updater->automaticChecks());
     EXPECT_FALSE(m_updater->automaticDownloads());
-    const std::string file = testing::readText(options.preferencesFile);
+    const std::string file = testing::readText(preferencesFile());
     EXPECT_NE(file.find("[updater]"), std::string::npos) << file;
     EXPECT_NE(file.find("automaticChecks=false"), std::string::npos) << file;
     EXPECT_NE(file.find("automaticDownloads=false"), std::string::npos) << file;
+}
+
+TEST_F(FeedUpdateBackendTest, ItsSwitchesAndLastCheckRoundTripThroughTheApplicationsPreferences)
+{
+    // The same preferences object the rest of the application uses, under the table's keys.
+    const std::string_view checks = PreferenceKeys::updaterAutomaticChecks.name;
+    const std::string_view downloads = PreferenceKeys::updaterAutomaticDownloads.name;
+    const std::string_view lastChecked = PreferenceKeys::updaterLastChecked.name;
+    FakePreferences preferences;
+    preferences.setBoolean(checks, false);
+    preferences.setNumber(lastChecked, 1'790'000'000.0);
+    startUpdater(options(), &preferences);
+    EXPECT_FALSE(m_updater->automaticChecks());
+    EXPECT_FALSE(m_updater->automaticDownloads());
+    EXPECT_EQ(m_updater->lastChecked(), std::optional<double>(1'790'000'000.0));
+
+    m_updater->setAutomaticChecks(true);
+    m_updater->setAutomaticDownloads(true);
+    EXPECT_EQ(preferences.boolean(checks), std::optional<bool>(true));
+    EXPECT_EQ(preferences.boolean(downloads), std::optional<bool>(true));
+    startUpdater(options(), &preferences);
+    EXPECT_TRUE(m_updater->automaticChecks());
+    EXPECT_TRUE(m_updater->automaticDownloads());
+
+    // Checks off takes downloads with it, in the preferences too.
+    m_updater->setAutomaticChecks(false);
+    EXPECT_EQ(preferences.boolean(checks), std::optional<bool>(false));
+    EXPECT_EQ(preferences.boolean(downloads), std::optional<bool>(false));
+
+    // A check that reads a verified feed keeps its time there.
+    Plan plan;
+    plan.version = "0.9.9";
+    publish(plan);
+    m_updater->checkForUpdates();
+    ASSERT_TRUE(eventually([&] { return m_prompter.alerts.size() == 1U; }));
+    ASSERT_TRUE(
+        eventually([&] { return m_updater->lastChecked() != std::optional<double>(1'790'000'000.0); }));
+    EXPECT_EQ(preferences.number(lastChecked), m_updater->lastChecked());
+    EXPECT_EQ(m_preferences, nullptr); // no preference file of its own
 }
 
 TEST_F(FeedUpdateBackendTest, StartRemovesWhatAnEarlierRunLeftBehind)
