@@ -130,7 +130,7 @@ void TarnwellApp::finishStart()
     // The scan the window's first showing asks for (unless it was closed since: scans run only
     // while it shows), then the launch's engine refresh behind it.
     if (m_window->isVisible()) {
-        m_store->runIntegration("doctor", {});
+        m_store->runIntegration(core::EngineCommand::doctor, {});
     }
     m_store->didFinishLaunching();
 }
@@ -222,7 +222,7 @@ void TarnwellApp::createWindow()
     connect(m_window.get(), &DashboardWindow::shown, this, [this] {
         bringDashboardForward();
         if (m_started) {
-            m_store->runIntegration("doctor", {});
+            m_store->runIntegration(core::EngineCommand::doctor, {});
         }
     });
     connect(m_window.get(), &DashboardWindow::quitRequested, this, &TarnwellApp::quit);

@@ -3,6 +3,7 @@
 #include "cli/Output.h"
 #include "cli/ProcessSignals.h"
 #include "core/AgentNames.h"
+#include "core/EngineCommand.h"
 #include "engine/EngineError.h"
 #include "integration/EngineAgents.h"
 
@@ -14,15 +15,23 @@ extern char** environ;
 
 namespace tarnwell::cli {
 
+using core::EngineCommand;
+using core::engineCommandName;
 using integration::EngineAgents;
 using integration::HookChange;
 using integration::Probe;
 
 namespace {
 
-int usage(std::string_view synopsis)
+// "usage: tarnwell <command> <options>" on standard error.
+int usage(EngineCommand command, std::string_view options = {})
 {
-    printError("usage: tarnwell " + std::string(synopsis));
+    std::string text = "usage: tarnwell " + std::string(engineCommandName(command));
+    if (!options.empty()) {
+        text += ' ';
+        text += options;
+    }
+    printError(text);
     return exitUsage;
 }
 
@@ -34,10 +43,10 @@ int printJSON(const core::JSONObject& object)
     return exitSuccess;
 }
 
-int changeAgent(const Arguments& arguments, std::string_view name, std::string_view agent, HookChange change)
+int changeAgent(const Arguments& arguments, EngineCommand command, std::string_view agent, HookChange change)
 {
     if (!arguments.empty()) {
-        return usage(name);
+        return usage(command);
     }
     auto engine = currentEngine();
     EngineAgents(engine).installAgent(std::string(agent), change);
@@ -49,7 +58,7 @@ int changeAgent(const Arguments& arguments, std::string_view name, std::string_v
 int runDoctor(const Arguments& arguments)
 {
     if (arguments.size() > 1 || (arguments.size() == 1 && arguments[0] != "--json")) {
-        return usage("doctor --json");
+        return usage(EngineCommand::doctor, "--json");
     }
     auto engine = currentEngine();
     return printJSON(EngineAgents(engine).doctor(Probe::run));
@@ -58,7 +67,7 @@ int runDoctor(const Arguments& arguments)
 int runConnect(const Arguments& arguments)
 {
     if (arguments.empty() || arguments[0] != "--agents") {
-        return usage("connect --agents claude codex");
+        return usage(EngineCommand::connect, "--agents claude codex");
     }
     const std::vector<std::string> agents(arguments.begin() + 1, arguments.end());
     auto engine = currentEngine();
@@ -68,7 +77,7 @@ int runConnect(const Arguments& arguments)
 int runVerify(const Arguments& arguments)
 {
     if (!arguments.empty()) {
-        return usage("verify");
+        return usage(EngineCommand::verify);
     }
     auto engine = currentEngine();
     return printJSON(EngineAgents(engine).verify(Probe::run));
@@ -76,23 +85,23 @@ int runVerify(const Arguments& arguments)
 
 int runInstallClaude(const Arguments& arguments)
 {
-    return changeAgent(arguments, "install-claude", core::claudeKey, HookChange::connect);
+    return changeAgent(arguments, EngineCommand::installClaude, core::claudeKey, HookChange::connect);
 }
 
 int runUninstallClaude(const Arguments& arguments)
 {
-    return changeAgent(arguments, "uninstall-claude", core::claudeKey, HookChange::disconnect);
+    return changeAgent(arguments, EngineCommand::uninstallClaude, core::claudeKey, HookChange::disconnect);
 }
 
 int runUninstallCodex(const Arguments& arguments)
 {
-    return changeAgent(arguments, "uninstall-codex", core::codexKey, HookChange::disconnect);
+    return changeAgent(arguments, EngineCommand::uninstallCodex, core::codexKey, HookChange::disconnect);
 }
 
 int runRefreshEngine(const Arguments& arguments)
 {
     if (!arguments.empty()) {
-        return usage("refresh-engine");
+        return usage(EngineCommand::refreshEngine);
     }
     auto engine = currentEngine();
     EngineAgents(engine).runtime().refreshEngine();
@@ -102,7 +111,7 @@ int runRefreshEngine(const Arguments& arguments)
 int runUninstall(const Arguments& arguments)
 {
     if (!arguments.empty()) {
-        return usage("uninstall");
+        return usage(EngineCommand::uninstall);
     }
     auto engine = currentEngine();
     EngineAgents(engine).uninstall();
@@ -112,7 +121,7 @@ int runUninstall(const Arguments& arguments)
 int runRun(const Arguments& arguments)
 {
     if (arguments.size() < 2 || arguments[0] != "--" || arguments[1] != core::codexKey) {
-        return usage("run -- codex [arguments...]");
+        return usage(EngineCommand::run, "-- codex [arguments...]");
     }
     auto engine = currentEngine();
     const EngineAgents agents(engine);

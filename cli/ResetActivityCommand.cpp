@@ -4,6 +4,7 @@
 #include "cli/CurrentEngine.h"
 #include "cli/Handlers.h"
 #include "cli/Output.h"
+#include "core/EngineCommand.h"
 #include "engine/Engine.h"
 
 namespace tarnwell::cli {
@@ -11,7 +12,8 @@ namespace tarnwell::cli {
 int runResetActivity(const Arguments& arguments)
 {
     if (!arguments.empty()) {
-        printError("reset-activity takes no options");
+        printError(std::string(core::engineCommandName(core::EngineCommand::resetActivity)) +
+                   " takes no options");
         return exitUsage;
     }
     currentEngine().resetActivity();

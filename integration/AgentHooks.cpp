@@ -1,5 +1,6 @@
 #include "integration/AgentHooks.h"
 
+#include "core/EngineCommand.h"
 #include "core/Shell.h"
 #include "integration/PathNames.h"
 
@@ -20,7 +21,8 @@ bool tailIsOwn(const std::vector<std::string>& words, std::size_t from, std::str
     if (count != 3 && count != 5) {
         return false;
     }
-    if (words[from] != "hook" || words[from + 1] != "--agent" || words[from + 2] != agent) {
+    if (words[from] != core::engineCommandName(core::EngineCommand::hook) || words[from + 1] != "--agent" ||
+        words[from + 2] != agent) {
         return false;
     }
     if (count == 3) {
@@ -97,8 +99,9 @@ core::Result<HookData> AgentHooks::validate(const JSONObject& settings)
 std::string AgentHooks::hookCommand(std::string_view agent, std::string_view event,
                                     const std::string& resolvedRoot, const std::string& enginePath)
 {
-    return core::Shell::join({"env", std::string(homeAssignment) + resolvedRoot, enginePath, "hook",
-                              "--agent", std::string(agent), "--event", std::string(event)});
+    return core::Shell::join({"env", std::string(homeAssignment) + resolvedRoot, enginePath,
+                              std::string(core::engineCommandName(core::EngineCommand::hook)), "--agent",
+                              std::string(agent), "--event", std::string(event)});
 }
 
 JSONObject AgentHooks::policyHandler(const std::string& command)

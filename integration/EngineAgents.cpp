@@ -1,6 +1,7 @@
 // EngineAgents, the integration's results: the doctor report, connect and the self-test.
 #include "integration/EngineAgents.h"
 
+#include "core/EngineCommand.h"
 #include "core/FileUtil.h"
 #include "integration/AgentDiagnostics.h"
 #include "integration/PathNames.h"
@@ -164,7 +165,8 @@ JSONObject EngineAgents::verify(Probe probe) const
     const std::string statePath = PathNames::appending(folder, "state.json");
     m_engine.atomicJSON(statePath, JSONValue(state), 0600);
     auto runHook = [&]() {
-        const auto output = m_engine.context.runProcess(engine, {"hook"}, environment, 5.0);
+        const auto output = m_engine.context.runProcess(
+            engine, {std::string(core::engineCommandName(core::EngineCommand::hook))}, environment, 5.0);
         if (!output) {
             throw EngineError("TimeoutExpired", "Self-test timed out");
         }

@@ -1,12 +1,14 @@
 #include "store/EngineQueue.h"
 
+#include "store/WhileAlive.h"
+
 #include <utility>
 
 namespace tarnwell::store {
 
 namespace {
 
-constexpr std::string_view scan = "doctor";
+constexpr core::EngineCommand scan = core::EngineCommand::doctor;
 
 } // namespace
 
@@ -42,15 +44,11 @@ void EngineQueue::startWaiting()
             complete(std::nullopt);
             continue;
         }
-        std::weak_ptr<const bool> alive = m_alive;
         m_runner.run(run->program, run->arguments, run->environment, run->timeLimit,
-                     [this, alive](const EngineRunResult& result) {
-                         if (alive.expired()) {
-                             return;
-                         }
+                     whileAlive(&m_lifetime, [this](const EngineRunResult& result) {
                          complete(result);
                          startWaiting();
-                     });
+                     }));
     }
 }
 

@@ -6,13 +6,14 @@
 //
 // Main thread only. The owner says how a request becomes a run and what happens with its end.
 
+#include "core/EngineCommand.h"
 #include "store/Platform.h"
 
+#include <QObject>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ class EngineQueue
 public:
     struct Request
     {
-        std::string command;
+        core::EngineCommand command;
         std::vector<std::string> agents;
 
         friend bool operator==(const Request&, const Request&) = default;
@@ -77,8 +78,8 @@ private:
     Finished m_finished;
     std::optional<Request> m_current;
     std::deque<Request> m_waiting;
-    // Tells a run's end whether the queue is still there.
-    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
+    // Lives as long as the queue: a run's end is handed on only while it does.
+    QObject m_lifetime;
 };
 
 } // namespace tarnwell::store

@@ -9,6 +9,7 @@
 #include "core/FileUtil.h"
 #include "core/QuorinData.h"
 #include "core/QuorinSchedule.h"
+#include "core/ScheduleFields.h"
 #include "store/PreferenceKeys.h"
 #include "store/update/AppUpdater.h"
 #include "ui-model/SortedJSON.h"
@@ -24,7 +25,9 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
+#include <type_traits>
 #include <unistd.h>
+#include <variant>
 
 namespace tarnwell::store {
 
@@ -59,6 +62,14 @@ bool holdsPrivately(const std::string& path, const std::string& text)
     return bytes && *bytes == text;
 }
 
+// The schedule's field under its "state.json" key; null for a key it does not have.
+const core::schedule::Field* scheduleField(std::string_view key)
+{
+    const auto found = std::find_if(core::schedule::fields.begin(), core::schedule::fields.end(),
+                                    [key](const core::schedule::Field& field) { return field.key == key; });
+    return found != core::schedule::fields.end() ? &*found : nullptr;
+}
+
 } // namespace
 
 // ---- Start-up ----------------------------------------------------------------------------------
@@ -73,8 +84,6 @@ QuorinStore::QuorinStore(StorePlatform platform, QObject* parent)
         [this](const EngineQueue::Request& request, const std::optional<EngineRunResult>& run) {
             integrationEnded(request, run);
         });
-    m_defaults = core::QuorinSchedule{}.dictionary();
-
     // The UI state needs the onboarding result before anything is written.
     const JSONObject firstSetup = objectOrEmpty(filePath("setup.json"));
     m_ui = std::make_unique<uimodel::DashboardUIState>(uimodel::SetupProgress::read(firstSetup),
@@ -157,7 +166,7 @@ void QuorinStore::prepareDataFolderAndSchedule()
                                      std::generic_category().message(errno));
         }
         if (!core::FileUtil::entryExists(statePath)) {
-            m_state = m_defaults;
+            m_schedule = core::QuorinSchedule{};
         } else {
             try {
                 decoded = core::QuorinSchedule::decode(core::QuorinData::object(statePath));
@@ -168,20 +177,20 @@ void QuorinStore::prepareDataFolderAndSchedule()
                 m_stateFileUnreadable = true;
                 throw std::runtime_error("state.json: " + std::string(failure.what()));
             }
-            m_state = decoded->dictionary();
+            m_schedule = *decoded;
         }
         // A file that already holds the schedule in its normal form, privately, stays as it is:
-        // a start that changes nothing does not wait for the disk.
-        if (!decoded || !holdsPrivately(statePath, uimodel::sortedJSONText(JSONValue(m_state)) + "\n")) {
+        // a start that changes nothing does not wait for the disk. Keys the schedule does not
+        // know are not part of that form, so a file with any is written anew without them.
+        if (!decoded || !holdsPrivately(statePath, stateFileText(m_schedule))) {
             persist();
         }
     } catch (const std::exception& failure) {
         // Nothing is written: the file stays as it is until the user saves a setting. A schedule
         // that was read fine is kept (paused), so that saving later does not replace the user's
         // settings with the defaults.
-        JSONObject fallback = decoded ? decoded->dictionary() : m_defaults;
-        fallback.set("paused", true);
-        m_state = std::move(fallback);
+        m_schedule = decoded.value_or(core::QuorinSchedule{});
+        m_schedule.paused = true;
         m_settingsWarning =
             std::string(m_dataFolderForeign ? Texts::dataFolderForeign : Texts::settingsUnreadable);
         m_platform.systemLog->write(std::string(Texts::settingsErrorLog) + failure.what());
@@ -230,8 +239,8 @@ void QuorinStore::requireOwnDataFolder() const
 void QuorinStore::persist()
 {
     requireOwnDataFolder();
-    // Only a schedule that decodes is ever written; the check throws the reason.
-    (void)core::QuorinSchedule::decode(m_state);
+    // Only a valid schedule is ever written; the check throws the reason.
+    m_schedule.validate();
     const std::string path = filePath("state.json");
     if (m_stateFileUnreadable) {
         // The file the store could not read may hold what the user wrote: it is kept beside the
@@ -243,7 +252,7 @@ void QuorinStore::persist()
         }
         m_stateFileUnreadable = false;
     }
-    SavedFile::write(path, uimodel::sortedJSONText(JSONValue(m_state)) + "\n");
+    SavedFile::write(path, stateFileText(m_schedule));
     m_stateFileStamp = SavedFile::stamp(path);
 }
 
@@ -263,7 +272,7 @@ JSONObject QuorinStore::loadActivity()
     }
 
     const double moment = now();
-    const auto schedule = decodedState();
+    const auto schedule = validSchedule();
     const core::CivilDate today =
         schedule ? schedule->activityDay(moment, m_calendar) : m_calendar.localDate(moment);
     // The engine's own roll-over, in memory only: the engine alone writes "activity.json".
@@ -325,8 +334,7 @@ JSONObject QuorinStore::loadActivity()
 
 void QuorinStore::notify(const std::string& title, const std::string& body)
 {
-    const JSONValue* on = m_state.get("notifications");
-    if (on == nullptr || on->boolValue() != std::optional<bool>(true)) {
+    if (!m_schedule.notifications) {
         return;
     }
     m_platform.notifier->post(title, body);
@@ -374,9 +382,14 @@ AppUpdater* QuorinStore::updater() const
     return m_platform.updater;
 }
 
-const JSONObject& QuorinStore::state() const
+const core::QuorinSchedule& QuorinStore::schedule() const
 {
-    return m_state;
+    return m_schedule;
+}
+
+JSONObject QuorinStore::state() const
+{
+    return m_schedule.dictionary();
 }
 
 const JSONObject& QuorinStore::activity() const
@@ -392,7 +405,7 @@ const std::string& QuorinStore::directory() const
 uimodel::DashboardModel QuorinStore::model() const
 {
     uimodel::DashboardModel model;
-    model.schedule = decodedState().value_or(core::QuorinSchedule{});
+    model.schedule = validSchedule().value_or(core::QuorinSchedule{});
     model.activity = uimodel::ActivitySnapshot::read(m_activity);
     model.integration = uimodel::IntegrationInfo::read(m_integration);
     model.setup = uimodel::SetupProgress::read(m_setup);
@@ -435,20 +448,28 @@ const std::optional<std::string>& QuorinStore::updatedFrom() const
 
 bool QuorinStore::paused() const
 {
-    const JSONValue* value = m_state.get("paused");
-    return value != nullptr && value->boolValue().value_or(false);
+    return m_schedule.paused;
 }
 
 std::optional<double> QuorinStore::setting(std::string_view key) const
 {
-    const JSONValue* value = m_state.get(key);
-    if (value == nullptr) {
+    const core::schedule::Field* field = scheduleField(key);
+    if (field == nullptr) {
         return std::nullopt;
     }
-    if (const auto flag = value->boolValue()) {
-        return *flag ? 1.0 : 0.0;
-    }
-    return value->doubleValue();
+    return std::visit(
+        [this](auto member) -> std::optional<double> {
+            const auto& value = m_schedule.*member;
+            using Value = std::remove_cv_t<std::remove_reference_t<decltype(value)>>;
+            if constexpr (std::is_same_v<Value, bool>) {
+                return value ? 1.0 : 0.0;
+            } else if constexpr (std::is_arithmetic_v<Value>) {
+                return static_cast<double>(value);
+            } else {
+                return std::nullopt;
+            }
+        },
+        field->member);
 }
 
 long long QuorinStore::minutes() const
@@ -471,12 +492,12 @@ core::ActivityFigures QuorinStore::activityMetrics() const
 
 int QuorinStore::minutesOfDay(std::string_view key, int fallback) const
 {
-    const JSONValue* value = m_state.get(key);
-    const std::string* text = value != nullptr ? value->stringValue() : nullptr;
-    if (text == nullptr) {
+    const core::schedule::Field* field = scheduleField(key);
+    if (field == nullptr || field->holds != core::schedule::Holds::clockTime) {
         return fallback;
     }
-    const std::vector<std::int64_t> numbers = core::QuorinSchedule::clockPieces(*text);
+    const std::string& text = m_schedule.*std::get<std::string core::QuorinSchedule::*>(field->member);
+    const std::vector<std::int64_t> numbers = core::QuorinSchedule::clockPieces(text);
     if (numbers.size() != 2) {
         return fallback;
     }
@@ -490,13 +511,17 @@ int QuorinStore::minutesOfDay(std::string_view key, int fallback) const
 
 // ---- Helpers -----------------------------------------------------------------------------------
 
-std::optional<core::QuorinSchedule> QuorinStore::decodedState() const
+std::optional<core::QuorinSchedule> QuorinStore::validSchedule() const
 {
-    try {
-        return core::QuorinSchedule::decode(m_state);
-    } catch (const std::exception&) {
+    if (!m_schedule.isValid()) {
         return std::nullopt;
     }
+    return m_schedule;
+}
+
+std::string QuorinStore::stateFileText(const core::QuorinSchedule& schedule)
+{
+    return uimodel::sortedJSONText(JSONValue(schedule.dictionary())) + "\n";
 }
 
 std::string QuorinStore::filePath(std::string_view name) const

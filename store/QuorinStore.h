@@ -10,6 +10,7 @@
 // (StoreRefresh.cpp), and the engine runs (StoreEngine.cpp).
 
 #include "core/Calendar.h"
+#include "core/EngineCommand.h"
 #include "core/JSONValue.h"
 #include "core/QuorinPolicy.h"
 #include "core/QuorinSchedule.h"
@@ -62,8 +63,10 @@ public:
     [[nodiscard]] uimodel::DashboardUIState& ui();
     // The update wrapper; null when the application was started without one.
     [[nodiscard]] AppUpdater* updater() const;
-    // The schedule as stored in "state.json".
-    [[nodiscard]] const core::JSONObject& state() const;
+    // The schedule the store holds (what "state.json" holds once saved).
+    [[nodiscard]] const core::QuorinSchedule& schedule() const;
+    // The schedule in its file form: the 14 keys of "state.json".
+    [[nodiscard]] core::JSONObject state() const;
     // Today's activity: "activity.json" rolled over to the activity day, plus "history",
     // "dayHistory", "week" and "weekMetrics".
     [[nodiscard]] const core::JSONObject& activity() const;
@@ -90,14 +93,15 @@ public:
     [[nodiscard]] std::optional<std::string> bundledEngine() const;
 
     [[nodiscard]] bool paused() const;
-    // A number in the schedule (a boolean counts as 1 or 0); absent for anything else.
+    // A number in the schedule under its "state.json" key (a boolean counts as 1 or 0); absent
+    // for a text, the days and an unknown key.
     [[nodiscard]] std::optional<double> setting(std::string_view key) const;
     // Today's counted minutes, the fraction dropped.
     [[nodiscard]] long long minutes() const;
     // The numeric (not boolean) entries of the activity.
     [[nodiscard]] core::ActivityFigures activityMetrics() const;
-    // Minutes after midnight of the "h:m" setting under key; `fallback` unless it holds exactly
-    // two integers.
+    // Minutes after midnight of the "h:m" setting under key ("start", "end"); `fallback` unless
+    // it holds exactly two integers.
     [[nodiscard]] int minutesOfDay(std::string_view key, int fallback) const;
 
     // The user's actions. Those that save the schedule return false only when the save failed
@@ -111,7 +115,7 @@ public:
     // An overtime pass of `minutes` (0 or less ends the running one).
     void overtime(int minutes);
     // Only the dashboard's commands, with the agents narrowed to "claude" and "codex".
-    void integrationAction(const std::string& command, const std::vector<std::string>& agents);
+    void integrationAction(core::EngineCommand command, const std::vector<std::string>& agents);
     void finishSetup(bool skipped);
     void setLaunchAtLogin(bool enabled);
     void dismissOutsideChanges();
@@ -120,7 +124,7 @@ public:
 
     // Starts an engine command, or queues it behind the ones waiting while one runs (a "doctor"
     // right behind another scan merges with it). The result arrives in model().integration.
-    void runIntegration(const std::string& command, const std::vector<std::string>& agents);
+    void runIntegration(core::EngineCommand command, const std::vector<std::string>& agents);
 
     // The 3-second refresh; the store's timer calls it, and so may tests.
     void tick();
@@ -146,16 +150,21 @@ private:
     // nothing of the user's is ever written there.
     void requireOwnDataFolder() const;
     void loadMigrationNotices();
-    // Writes "state.json" (pretty, keys sorted, atomic, 0600) and updates the stamp. Throws
-    // std::exception with a description when the schedule does not decode or the write fails.
+    // Writes "state.json" (stateFileText, atomic, 0600) and updates the stamp. Throws
+    // std::exception with a description when the schedule is not valid or the write fails.
     void persist();
+    // The bytes of "state.json" for a schedule: its file form, pretty, keys sorted, a final
+    // newline. The one spelling that is written, that a file must hold to count as already in
+    // normal form, and that tells an outside edit with other settings from a mere rewrite.
+    [[nodiscard]] static std::string stateFileText(const core::QuorinSchedule& schedule);
     // Rebuilds the activity from "activity.json"; returns the previous activity.
     core::JSONObject loadActivity();
     void notify(const std::string& title, const std::string& body);
     void recordOutsideChange(const std::string& summary);
     // Announces a change on the event loop's next turn, once however often it is asked.
     void publish();
-    [[nodiscard]] std::optional<core::QuorinSchedule> decodedState() const;
+    // The schedule when it is valid; absent otherwise (a change whose save failed may be invalid).
+    [[nodiscard]] std::optional<core::QuorinSchedule> validSchedule() const;
     [[nodiscard]] std::string filePath(std::string_view name) const;
     [[nodiscard]] std::string abbreviatedPath(const std::string& path) const;
     [[nodiscard]] double now() const;
@@ -180,7 +189,7 @@ private:
     [[nodiscard]] std::map<std::string, std::string> engineEnvironment(const std::string& engine) const;
     [[nodiscard]] std::optional<EngineQueue::Run> prepareIntegration(const EngineQueue::Request& request);
     void integrationEnded(const EngineQueue::Request& request, const std::optional<EngineRunResult>& run);
-    void finishIntegration(core::JSONObject result, const std::string& command);
+    void finishIntegration(core::JSONObject result, core::EngineCommand command);
     void noticeHookChanges(const uimodel::IntegrationInfo& info);
     void migrateAgentsIfNeeded(const uimodel::IntegrationInfo& info);
     void finishMigration(const uimodel::IntegrationInfo& info);
@@ -194,9 +203,8 @@ private:
     // The data folder belongs to another user (found at start): nothing is written there, no
     // schedule found there is taken in, and the settings warning stays for the run.
     bool m_dataFolderForeign = false;
-    core::JSONObject m_defaults;
 
-    core::JSONObject m_state;
+    core::QuorinSchedule m_schedule;
     core::JSONObject m_activity;
     std::unique_ptr<uimodel::DashboardUIState> m_ui;
     core::JSONObject m_setup;

@@ -3,17 +3,20 @@
 // the outside-change and migration notes, updates and the uninstall. None of them throws; a
 // failure reaches the user as a toast or in a field the dashboard shows.
 
+#include "core/ScheduleFields.h"
 #include "store/PreferenceKeys.h"
 #include "store/QuorinStore.h"
+#include "store/WhileAlive.h"
 #include "store/update/AppUpdater.h"
 #include "ui-model/WholeNumbers.h"
 
-#include <QPointer>
 #include <algorithm>
 #include <array>
+#include <variant>
 
 namespace tarnwell::store {
 
+using core::EngineCommand;
 using core::JSONObject;
 using core::JSONValue;
 using uimodel::AgentID;
@@ -21,71 +24,35 @@ using uimodel::AgentID;
 namespace {
 
 // The engine commands the dashboard may start.
-constexpr std::array<std::string_view, 7> dashboardCommands{
-    "doctor", "connect", "verify", "install-claude", "uninstall-claude", "uninstall-codex", "reset-activity"};
+constexpr std::array<EngineCommand, 7> dashboardCommands{
+    EngineCommand::doctor,        EngineCommand::connect,         EngineCommand::verify,
+    EngineCommand::installClaude, EngineCommand::uninstallClaude, EngineCommand::uninstallCodex,
+    EngineCommand::resetActivity};
 
 } // namespace
 
 uimodel::DashboardActions QuorinStore::actions()
 {
-    QPointer<QuorinStore> store(this);
     uimodel::DashboardActions table;
-    table.saveSchedule = [store](const core::QuorinSchedule& schedule) {
-        if (QuorinStore* self = store.data()) {
-            self->apply(schedule);
-        }
-    };
+    table.saveSchedule = whileAlive(this, [this](const core::QuorinSchedule& schedule) { apply(schedule); });
     // The schedule's switches answer whether the change was saved, so a view can hold back what
     // would only be true after a save (the strike sheet, the snooze confirmation).
-    table.togglePause = [store] {
-        QuorinStore* self = store.data();
-        return self != nullptr && self->setPaused();
-    };
-    table.startBreak = [store] {
-        QuorinStore* self = store.data();
-        return self != nullptr && self->startBreak();
-    };
-    table.endBreak = [store] {
-        QuorinStore* self = store.data();
-        return self != nullptr && self->endBreak();
-    };
-    table.snooze = [store] {
-        QuorinStore* self = store.data();
-        return self != nullptr && self->snoozeBreak();
-    };
-    table.overtime = [store](int minutes) {
-        if (QuorinStore* self = store.data()) {
-            self->overtime(minutes);
-        }
-    };
-    table.integration = [store](const std::string& command, const std::vector<std::string>& agents) {
-        if (QuorinStore* self = store.data()) {
-            self->integrationAction(command, agents);
-        }
-    };
-    table.finishSetup = [store](bool skipped) {
-        if (QuorinStore* self = store.data()) {
-            self->finishSetup(skipped);
-        }
-    };
-    table.setLaunchAtLogin = [store](bool enabled) {
-        if (QuorinStore* self = store.data()) {
-            self->setLaunchAtLogin(enabled);
-        }
-    };
+    table.togglePause = whileAlive(this, [this] { return setPaused(); });
+    table.startBreak = whileAlive(this, [this] { return startBreak(); });
+    table.endBreak = whileAlive(this, [this] { return endBreak(); });
+    table.snooze = whileAlive(this, [this] { return snoozeBreak(); });
+    table.overtime = whileAlive(this, [this](int minutes) { overtime(minutes); });
+    table.integration =
+        whileAlive(this, [this](EngineCommand command, const std::vector<std::string>& agents) {
+            integrationAction(command, agents);
+        });
+    table.finishSetup = whileAlive(this, [this](bool skipped) { finishSetup(skipped); });
+    table.setLaunchAtLogin = whileAlive(this, [this](bool enabled) { setLaunchAtLogin(enabled); });
     // Needs no store: the login item outlives it.
     table.openLoginItems = [loginItem = m_platform.loginItem] { loginItem->openSettings(); };
     table.revealData = [revealer = m_platform.revealer, folder = m_directory] { revealer->reveal(folder); };
-    table.dismissChanges = [store] {
-        if (QuorinStore* self = store.data()) {
-            self->dismissOutsideChanges();
-        }
-    };
-    table.dismissMigrationNotice = [store](AgentID agent) {
-        if (QuorinStore* self = store.data()) {
-            self->dismissMigrationNotice(agent);
-        }
-    };
+    table.dismissChanges = whileAlive(this, [this] { dismissOutsideChanges(); });
+    table.dismissMigrationNotice = whileAlive(this, [this](AgentID agent) { dismissMigrationNotice(agent); });
     // The update wrapper outlives the store as well.
     AppUpdater* updater = m_platform.updater;
     table.checkForUpdates = [updater] {
@@ -103,11 +70,7 @@ uimodel::DashboardActions QuorinStore::actions()
             updater->setAutomaticDownloads(on);
         }
     };
-    table.uninstall = [store] {
-        if (QuorinStore* self = store.data()) {
-            self->uninstall();
-        }
-    };
+    table.uninstall = whileAlive(this, [this] { uninstall(); });
     return table;
 }
 
@@ -136,37 +99,35 @@ bool QuorinStore::saveSchedule(const std::function<void()>& change)
 
 bool QuorinStore::apply(const core::QuorinSchedule& schedule)
 {
-    const JSONValue* current = m_state.get("notifications");
-    const bool wasOn = current != nullptr && current->boolValue() == std::optional<bool>(true);
-    const bool askPermission = schedule.notifications && !wasOn;
+    const bool askPermission = schedule.notifications && !m_schedule.notifications;
 
-    JSONObject dictionary = schedule.isValid() ? schedule.dictionary() : JSONObject{};
-    if (dictionary.empty()) {
+    if (!schedule.isValid()) {
         m_ui->show(std::string(Texts::invalidSchedule));
         return false;
     }
     // What the user changed is what differs from the schedule they saw; only that goes on top of
     // an edit made outside meanwhile.
-    const bool saved = saveSchedule([this, before = m_state, wanted = std::move(dictionary)] {
-        for (const auto& [key, value] : wanted) {
-            const JSONValue* was = before.get(key);
-            if (was == nullptr || !(*was == value)) {
-                m_state.set(key, value);
-            }
+    const bool saved = saveSchedule([this, before = m_schedule, wanted = schedule] {
+        for (const core::schedule::Field& field : core::schedule::fields) {
+            std::visit(
+                [&](auto member) {
+                    if (!(wanted.*member == before.*member)) {
+                        m_schedule.*member = wanted.*member;
+                    }
+                },
+                field.member);
         }
     });
 
     if (askPermission) {
-        QPointer<QuorinStore> store(this);
-        m_platform.notifier->requestPermission([store](bool granted) {
-            QuorinStore* self = store.data();
-            if (self == nullptr || granted) {
+        m_platform.notifier->requestPermission(whileAlive(this, [this](bool granted) {
+            if (granted) {
                 return;
             }
-            self->saveSchedule([self] { self->m_state.set("notifications", JSONValue(false)); });
+            saveSchedule([this] { m_schedule.notifications = false; });
             // Replaces a save-failure toast shown a moment before.
-            self->m_ui->show(std::string(Texts::notificationsOff));
-        });
+            m_ui->show(std::string(Texts::notificationsOff));
+        }));
     }
     return saved;
 }
@@ -175,73 +136,68 @@ bool QuorinStore::setPaused()
 {
     // The switch the user saw: pausing stays pausing even if the file says otherwise meanwhile.
     const bool pause = !paused();
-    return saveSchedule([this, pause] { m_state.set("paused", JSONValue(pause)); });
+    return saveSchedule([this, pause] { m_schedule.paused = pause; });
 }
 
 bool QuorinStore::startBreak()
 {
     const double moment = now();
-    if (moment < setting("breakUntil").value_or(0)) {
+    if (moment < m_schedule.breakUntil) {
         return true; // a break runs already
     }
-    return saveSchedule([this, moment] {
-        const auto length = setting("breakLength");
-        m_state.set("breakUntil", JSONValue::number(moment + (length ? *length * 60 : 900)));
-    });
+    return saveSchedule([this, moment] { m_schedule.breakUntil = moment + m_schedule.breakLength * 60; });
 }
 
 bool QuorinStore::endBreak()
 {
     const double moment = now();
-    if (setting("breakUntil").value_or(0) <= moment) {
+    if (m_schedule.breakUntil <= moment) {
         return true; // no break runs
     }
-    return saveSchedule([this, moment] { m_state.set("breakUntil", JSONValue::number(moment)); });
+    return saveSchedule([this, moment] { m_schedule.breakUntil = moment; });
 }
 
 bool QuorinStore::snoozeBreak()
 {
     const double until = now() + 300;
-    return saveSchedule([this, until] { m_state.set("snoozeUntil", JSONValue::number(until)); });
+    return saveSchedule([this, until] { m_schedule.snoozeUntil = until; });
 }
 
 // ---- Engine commands ---------------------------------------------------------------------------
 
 void QuorinStore::overtime(int minutes)
 {
-    QPointer<QuorinStore> store(this);
-    runPolicyCommand({"overtime", uimodel::decimal(minutes)}, true, [store, minutes](bool succeeded) {
-        QuorinStore* self = store.data();
-        if (self == nullptr) {
-            return;
-        }
-        self->loadActivity();
-        self->publish();
-        if (!succeeded) {
-            self->m_ui->show(std::string(Texts::overtimeRefused));
-        } else if (minutes < 1) {
-            self->m_ui->show(std::string(Texts::overtimeEnded));
-        } else {
-            self->m_ui->show("Overtime pass active for " + uimodel::decimal(minutes) + " minutes.");
-        }
-    });
+    const std::vector<std::string> arguments{std::string(core::engineCommandName(EngineCommand::overtime)),
+                                             uimodel::decimal(minutes)};
+    runPolicyCommand(arguments, true, whileAlive(this, [this, minutes](bool succeeded) {
+                         loadActivity();
+                         publish();
+                         if (!succeeded) {
+                             m_ui->show(std::string(Texts::overtimeRefused));
+                         } else if (minutes < 1) {
+                             m_ui->show(std::string(Texts::overtimeEnded));
+                         } else {
+                             m_ui->show("Overtime pass active for " + uimodel::decimal(minutes) +
+                                        " minutes.");
+                         }
+                     }));
 }
 
-void QuorinStore::integrationAction(const std::string& command, const std::vector<std::string>& agents)
+void QuorinStore::integrationAction(EngineCommand command, const std::vector<std::string>& agents)
 {
     if (std::find(dashboardCommands.begin(), dashboardCommands.end(), command) == dashboardCommands.end()) {
         return;
     }
     // The user's own disconnection is not reported as hooks removed by others.
-    if (command == "uninstall-claude") {
+    if (command == EngineCommand::uninstallClaude) {
         m_disconnectedByUser.insert(AgentID::claude);
-    } else if (command == "uninstall-codex") {
+    } else if (command == EngineCommand::uninstallCodex) {
         m_disconnectedByUser.insert(AgentID::codex);
     }
     std::vector<std::string> kept;
     std::copy_if(agents.begin(), agents.end(), std::back_inserter(kept),
                  [](const std::string& agent) { return uimodel::agentIDFromRaw(agent).has_value(); });
-    if (command == "connect" && kept.empty()) {
+    if (command == EngineCommand::connect && kept.empty()) {
         return;
     }
     runIntegration(command, kept);
@@ -257,7 +213,7 @@ void QuorinStore::uninstall()
     }
     m_disconnectedByUser = {AgentID::claude, AgentID::codex};
     m_uninstalling = true;
-    runIntegration("uninstall", {});
+    runIntegration(EngineCommand::uninstall, {});
 }
 
 // ---- Setup, login, notes -----------------------------------------------------------------------

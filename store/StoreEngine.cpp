@@ -9,7 +9,6 @@
 #include "ui-model/Upkeep.h"
 
 #include <QByteArrayView>
-#include <QPointer>
 #include <QString>
 #include <QStringDecoder>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 
 namespace tarnwell::store {
 
+using core::EngineCommand;
 using core::JSONObject;
 using core::JSONValue;
 using uimodel::AgentID;
@@ -67,11 +67,6 @@ const std::string* errorText(const JSONObject& result)
     return error != nullptr ? error->stringValue() : nullptr;
 }
 
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 } // namespace
 
 std::optional<std::string> QuorinStore::bundledEngine() const
@@ -96,7 +91,7 @@ std::map<std::string, std::string> QuorinStore::engineEnvironment(const std::str
 
 // ---- The integration runner --------------------------------------------------------------------
 
-void QuorinStore::runIntegration(const std::string& command, const std::vector<std::string>& agents)
+void QuorinStore::runIntegration(EngineCommand command, const std::vector<std::string>& agents)
 {
     m_engineQueue->submit({command, agents});
 }
@@ -112,10 +107,10 @@ std::optional<EngineQueue::Run> QuorinStore::prepareIntegration(const EngineQueu
     if (!engine) {
         return std::nullopt;
     }
-    std::vector<std::string> arguments{request.command};
-    if (request.command == "doctor") {
+    std::vector<std::string> arguments{std::string(core::engineCommandName(request.command))};
+    if (request.command == EngineCommand::doctor) {
         arguments.emplace_back("--json");
-    } else if (request.command == "connect") {
+    } else if (request.command == EngineCommand::connect) {
         arguments.emplace_back("--agents");
         arguments.insert(arguments.end(), request.agents.begin(), request.agents.end());
     }
@@ -125,7 +120,7 @@ std::optional<EngineQueue::Run> QuorinStore::prepareIntegration(const EngineQueu
 void QuorinStore::integrationEnded(const EngineQueue::Request& request,
                                    const std::optional<EngineRunResult>& run)
 {
-    const std::string& command = request.command;
+    const EngineCommand command = request.command;
     if (!run) {
         finishIntegration(JSONObject{{"error", JSONValue(Texts::engineMissing)}}, command);
         return;
@@ -155,20 +150,21 @@ void QuorinStore::integrationEnded(const EngineQueue::Request& request,
     if (!ranToEnd) {
         return;
     }
-    if (command == "reset-activity") {
+    if (command == EngineCommand::resetActivity) {
         loadActivity();
         publish();
-    } else if (command == "uninstall") {
+    } else if (command == EngineCommand::uninstall) {
         finishUninstall(result);
-    } else if (command == "install-claude" || command == "uninstall-claude" || command == "refresh-engine") {
+    } else if (command == EngineCommand::installClaude || command == EngineCommand::uninstallClaude ||
+               command == EngineCommand::refreshEngine) {
         // These print no report of the agents, yet their result took the place of the last scan:
         // a scan follows (behind what already waits), or the agents would show as not found until
         // the next tick's scan.
-        runIntegration("doctor", {});
+        runIntegration(EngineCommand::doctor, {});
     }
 }
 
-void QuorinStore::finishIntegration(JSONObject result, const std::string& command)
+void QuorinStore::finishIntegration(JSONObject result, EngineCommand command)
 {
     // A "verify" result brings its own self-test and a "connect" result drops the old one; every
     // other result keeps showing the last self-test.
@@ -187,16 +183,19 @@ void QuorinStore::finishIntegration(JSONObject result, const std::string& comman
         m_ui->show(*error);
     }
     const uimodel::IntegrationInfo info = uimodel::IntegrationInfo::read(m_integration);
-    if (startsWith(command, "uninstall-") && error != nullptr && !error->empty()) {
-        m_disconnectedByUser.erase(command == "uninstall-codex" ? AgentID::codex : AgentID::claude);
+    const bool disconnection =
+        command == EngineCommand::uninstallClaude || command == EngineCommand::uninstallCodex;
+    if (disconnection && error != nullptr && !error->empty()) {
+        m_disconnectedByUser.erase(command == EngineCommand::uninstallCodex ? AgentID::codex
+                                                                            : AgentID::claude);
     }
-    if (command == "connect" && !m_migratingAgents.empty()) {
+    if (command == EngineCommand::connect && !m_migratingAgents.empty()) {
         finishMigration(info);
     }
     // The next request waiting starts once this returns.
     if (info.agents) {
         noticeHookChanges(info);
-        if (m_engineQueue->waiting().empty() && command != "connect") {
+        if (m_engineQueue->waiting().empty() && command != EngineCommand::connect) {
             migrateAgentsIfNeeded(info);
         }
     }
@@ -231,10 +230,10 @@ void QuorinStore::noticeHookChanges(const uimodel::IntegrationInfo& info)
     // removal for someone else's doing.
     std::set<AgentID> waiting;
     for (const EngineQueue::Request& queued : m_engineQueue->waiting()) {
-        if (queued.command == "uninstall" || queued.command == "uninstall-claude") {
+        if (queued.command == EngineCommand::uninstall || queued.command == EngineCommand::uninstallClaude) {
             waiting.insert(AgentID::claude);
         }
-        if (queued.command == "uninstall" || queued.command == "uninstall-codex") {
+        if (queued.command == EngineCommand::uninstall || queued.command == EngineCommand::uninstallCodex) {
             waiting.insert(AgentID::codex);
         }
     }
@@ -265,7 +264,7 @@ void QuorinStore::migrateAgentsIfNeeded(const uimodel::IntegrationInfo& info)
     for (const AgentID agent : agents) {
         raw.emplace_back(uimodel::rawValue(agent));
     }
-    runIntegration("connect", raw);
+    runIntegration(EngineCommand::connect, raw);
 }
 
 void QuorinStore::finishMigration(const uimodel::IntegrationInfo& info)

@@ -6,19 +6,16 @@
 #include "core/QuorinData.h"
 #include "store/PreferenceKeys.h"
 #include "store/QuorinStore.h"
+#include "store/WhileAlive.h"
 #include "store/update/AppUpdater.h"
 #include "ui-model/Format.h"
-#include "ui-model/SortedJSON.h"
 #include "ui-model/Upkeep.h"
 #include "ui-model/WholeNumbers.h"
 
-#include <QPointer>
 #include <cmath>
 
 namespace tarnwell::store {
 
-using core::JSONObject;
-using core::JSONValue;
 using core::QuorinStatus;
 
 namespace {
@@ -40,12 +37,6 @@ std::string twelveHourLabel(int minutes)
     return text + (minutes < 720 ? " AM" : " PM");
 }
 
-bool isTrue(const JSONObject& object, std::string_view key)
-{
-    const JSONValue* value = object.get(key);
-    return value != nullptr && value->boolValue() == std::optional<bool>(true);
-}
-
 } // namespace
 
 // ---- Status texts ------------------------------------------------------------------------------
@@ -55,7 +46,7 @@ QuorinStatus QuorinStore::status() const
     if (m_settingsWarning || m_activityWarning) {
         return QuorinStatus::invalid;
     }
-    const auto schedule = decodedState();
+    const auto schedule = validSchedule();
     if (!schedule) {
         return QuorinStatus::invalid;
     }
@@ -70,7 +61,7 @@ std::string QuorinStore::statusLabel() const
 std::string QuorinStore::statusDetail() const
 {
     const auto nextShift = [this]() -> std::optional<double> {
-        const auto schedule = decodedState();
+        const auto schedule = validSchedule();
         return schedule ? schedule->nextShift(now(), m_calendar) : std::nullopt;
     };
     switch (status()) {
@@ -81,7 +72,7 @@ std::string QuorinStore::statusDetail() const
     case QuorinStatus::paused:
         return "New requests wait until you resume";
     case QuorinStatus::resting:
-        return "Back at " + clock(setting("breakUntil").value_or(0));
+        return "Back at " + clock(m_schedule.breakUntil);
     case QuorinStatus::overtime: {
         const auto figures = activityMetrics();
         const auto ends = figures.find("overtimeUntil");
@@ -144,7 +135,7 @@ void QuorinStore::tick()
     const auto monotonic = m_platform.clock->monotonicNow();
     if ((!m_lastIntegrationScan || monotonic - *m_lastIntegrationScan >= std::chrono::seconds(30)) &&
         !m_engineQueue->busy() && m_ui->isVisible()) {
-        runIntegration("doctor", {});
+        runIntegration(core::EngineCommand::doctor, {});
     }
 
     const QuorinStatus current = status();
@@ -155,8 +146,8 @@ void QuorinStore::tick()
     }
     m_lastStatus = label;
 
-    if (current == QuorinStatus::working && isTrue(m_state, "workingEnabled")) {
-        if (const auto schedule = decodedState()) {
+    if (current == QuorinStatus::working && m_schedule.workingEnabled) {
+        if (const auto schedule = validSchedule()) {
             warnShiftEnding(*schedule);
         }
     }
@@ -173,9 +164,7 @@ void QuorinStore::warnShiftEnding(const core::QuorinSchedule& schedule)
     if (left < 1 || left > 15) {
         return;
     }
-    const JSONValue* endSetting = m_state.get("end");
-    const std::string endText =
-        endSetting != nullptr && endSetting->isString() ? *endSetting->stringValue() : std::string();
+    const std::string& endText = m_schedule.end;
     // Once per shift end and end setting. The key names the moment the shift ends, so a shift
     // that ends just after midnight is not warned about again when the date changes under it.
     const double endMoment = std::floor(moment) - fields.second + static_cast<double>(left) * 60;
@@ -196,13 +185,13 @@ void QuorinStore::warnShiftEnding(const core::QuorinSchedule& schedule)
 void QuorinStore::remindBreak()
 {
     const double moment = now();
-    if (!isTrue(m_state, "breaksEnabled")) {
+    if (!m_schedule.breaksEnabled) {
         return;
     }
-    if (core::QuorinPolicy::sessionMinutes(activityMetrics(), moment) < setting("breakEvery").value_or(120)) {
+    if (core::QuorinPolicy::sessionMinutes(activityMetrics(), moment) < m_schedule.breakEvery) {
         return;
     }
-    if (moment < setting("breakUntil").value_or(0) || moment < setting("snoozeUntil").value_or(0)) {
+    if (moment < m_schedule.breakUntil || moment < m_schedule.snoozeUntil) {
         return;
     }
     if (status() != QuorinStatus::breakDue) {
@@ -210,7 +199,7 @@ void QuorinStore::remindBreak()
     }
     // A new break or a new snooze allows one more reminder.
     const std::string key = "break-" + core::JSON::formatDouble(m_activity.number("lastBreak", 0)) + "-" +
-                            core::JSON::formatDouble(setting("snoozeUntil").value_or(0));
+                            core::JSON::formatDouble(m_schedule.snoozeUntil);
     if (key == m_lastNotification) {
         return;
     }
@@ -266,15 +255,14 @@ void QuorinStore::adoptOutsideSchedule(const core::QuorinSchedule& schedule)
         m_settingsWarning.reset();
         publish();
     }
-    JSONObject updated = schedule.dictionary();
     // A rewrite with the same settings is not reported.
-    if (uimodel::sortedJSONText(JSONValue(updated)) == uimodel::sortedJSONText(JSONValue(m_state))) {
+    if (stateFileText(schedule) == stateFileText(m_schedule)) {
         return;
     }
-    const core::QuorinSchedule old = decodedState().value_or(core::QuorinSchedule{});
+    const core::QuorinSchedule old = validSchedule().value_or(core::QuorinSchedule{});
     const std::string sentence = uimodel::ScheduleChange::sentence(
         uimodel::ScheduleChange::summary(old, schedule, m_platform.locale, m_calendar));
-    m_state = std::move(updated);
+    m_schedule = schedule;
     recordOutsideChange(sentence);
     notify(std::string(Texts::scheduleChangedTitle), sentence);
     publish();
@@ -308,12 +296,9 @@ void QuorinStore::noteUpdate()
     }
     m_updatedFrom = previous;
     notify("Tarnwell updated to " + version, std::string(Texts::whatsNewBody));
-    QPointer<QuorinStore> store(this);
-    m_platform.scheduler->after(std::chrono::milliseconds(1000), [store, version] {
-        if (QuorinStore* self = store.data()) {
-            self->m_ui->show("Updated to Tarnwell " + version + ".");
-        }
-    });
+    m_platform.scheduler->after(std::chrono::milliseconds(1000), whileAlive(this, [this, version] {
+                                    m_ui->show("Updated to Tarnwell " + version + ".");
+                                }));
 }
 
 void QuorinStore::deferLaunch()
@@ -337,7 +322,7 @@ void QuorinStore::didFinishLaunching()
         }
         m_timer.start();
     }
-    runIntegration("refresh-engine", {});
+    runIntegration(core::EngineCommand::refreshEngine, {});
     Scene* scene = m_platform.scene;
     m_platform.scheduler->after(std::chrono::milliseconds(400), [scene] { scene->bringDashboardForward(); });
 }

@@ -7,6 +7,7 @@
 // numbers are kept strictly apart (a JSON true is never 1, and 1 is never true).
 
 #include "core/Calendar.h"
+#include "core/EngineCommand.h"
 #include "core/JSONValue.h"
 #include "core/QuorinPolicy.h"
 #include "core/QuorinSchedule.h"
@@ -364,7 +365,7 @@ struct DashboardActions
     DashboardAction<> snooze{};
     DashboardAction<int> overtime{}; // minutes; 0 ends the running pass
     // The engine command and the agents' raw values.
-    DashboardAction<const std::string&, const std::vector<std::string>&> integration{};
+    DashboardAction<core::EngineCommand, const std::vector<std::string>&> integration{};
     DashboardAction<bool> finishSetup{}; // skipped
     DashboardAction<bool> setLaunchAtLogin{};
     DashboardAction<> openLoginItems{};

@@ -2,6 +2,7 @@
 // statuses and output discipline, its refusals before the lock, fail-closed errors, and the
 // overtime and reset-activity commands.
 
+#include "core/EngineCommand.h"
 #include "core/JSONValue.h"
 #include "engine/ActivityLock.h"
 #include "support/EngineRun.h"
@@ -94,6 +95,22 @@ TEST_F(EngineCommands, UsageComesFromTheCommandTable)
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("unknown command frobnicate"), std::string::npos);
     EXPECT_FALSE(fs::exists(m_data));
+}
+
+// The application names the engine's commands through core's table: the built engine must know
+// every one of them. An option no command takes keeps each run from doing anything.
+TEST_F(EngineCommands, KnowsEveryCommandTheApplicationNames)
+{
+    const EngineRun help = run({"help"});
+    for (const std::string_view name : core::engineCommandNames) {
+        SCOPED_TRACE(std::string(name));
+        const EngineRun named = run({std::string(name), "--no-such-option"});
+        EXPECT_EQ(named.err.find("unknown command"), std::string::npos) << named.err;
+        const std::string listed = "\n  " + std::string(name);
+        EXPECT_TRUE(help.out.find(listed + " ") != std::string::npos ||
+                    help.out.find(listed + "\n") != std::string::npos)
+            << help.out;
+    }
 }
 
 TEST_F(EngineCommands, HookWithoutOptionsAsTheSelfTestRunsIt)

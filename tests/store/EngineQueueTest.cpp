@@ -27,10 +27,12 @@ protected:
                   if (!engineThere) {
                       return std::nullopt;
                   }
-                  return EngineQueue::Run{"/engine", {request.command}, {}, std::nullopt};
+                  return EngineQueue::Run{
+                      "/engine", {std::string(core::engineCommandName(request.command))}, {}, std::nullopt};
               },
               [this](const Request& request, const std::optional<EngineRunResult>& result) {
-                  ended.push_back(request.command + (result ? "" : " (not run)"));
+                  ended.push_back(std::string(core::engineCommandName(request.command)) +
+                                  (result ? "" : " (not run)"));
                   if (onEnd) {
                       onEnd(request);
                   }
@@ -63,11 +65,11 @@ protected:
 
 TEST_F(EngineQueueTest, RunsEveryRequestOneAtATimeInOrder)
 {
-    queue->submit({"connect", {"claude"}});
+    queue->submit({core::EngineCommand::connect, {"claude"}});
     EXPECT_TRUE(queue->busy());
-    queue->submit({"uninstall-claude", {}});
-    queue->submit({"verify", {}});
-    queue->submit({"verify", {}}); // asked twice, run twice
+    queue->submit({core::EngineCommand::uninstallClaude, {}});
+    queue->submit({core::EngineCommand::verify, {}});
+    queue->submit({core::EngineCommand::verify, {}}); // asked twice, run twice
     EXPECT_EQ(runner.calls.size(), 1u);
     EXPECT_EQ(runner.calls[0].arguments, std::vector<std::string>{"connect"});
     EXPECT_EQ(queue->waiting().size(), 3u);
@@ -101,7 +103,7 @@ TEST_F(EngineQueueTest, AScanMergesOnlyWithTheScanRightBeforeIt)
         runner.calls.clear();
         std::size_t merged = 0;
         for (const std::string& command : c.asked) {
-            merged += queue->submit({command, {}}) ? 0 : 1;
+            merged += queue->submit({core::engineCommandNamed(command).value(), {}}) ? 0 : 1;
         }
         finishAll();
         EXPECT_EQ(started(), c.runs);
@@ -112,16 +114,16 @@ TEST_F(EngineQueueTest, AScanMergesOnlyWithTheScanRightBeforeIt)
 TEST_F(EngineQueueTest, ARequestWithNothingToRunEndsAtOnce)
 {
     engineThere = false;
-    queue->submit({"install-claude", {}});
+    queue->submit({core::EngineCommand::installClaude, {}});
     EXPECT_FALSE(queue->busy());
     EXPECT_TRUE(runner.calls.empty());
     EXPECT_EQ(ended, std::vector<std::string>{"install-claude (not run)"});
 
     // Behind a run: ended when its turn comes, and the next one still runs.
     engineThere = true;
-    queue->submit({"connect", {}});
-    queue->submit({"verify", {}});
-    queue->submit({"doctor", {}});
+    queue->submit({core::EngineCommand::connect, {}});
+    queue->submit({core::EngineCommand::verify, {}});
+    queue->submit({core::EngineCommand::doctor, {}});
     engineThere = false;
     runner.finishLatest(FakeEngineRunner::exited(0, "{}"));
     EXPECT_EQ(ended, (std::vector<std::string>{"install-claude (not run)", "connect", "verify (not run)",
@@ -135,19 +137,19 @@ TEST_F(EngineQueueTest, WhatTheOwnerAsksForWhileHandlingAnEndWaitsItsTurn)
     // waiting, and the queue counts as busy until the end has been handled.
     onEnd = [this](const Request& request) {
         EXPECT_TRUE(queue->busy());
-        if (request.command == "install-claude") {
-            queue->submit({"doctor", {}});
+        if (request.command == core::EngineCommand::installClaude) {
+            queue->submit({core::EngineCommand::doctor, {}});
         }
     };
-    queue->submit({"install-claude", {}});
-    queue->submit({"verify", {}});
+    queue->submit({core::EngineCommand::installClaude, {}});
+    queue->submit({core::EngineCommand::verify, {}});
     finishAll();
     EXPECT_EQ(started(), (std::vector<std::string>{"install-claude", "verify", "doctor"}));
 }
 
 TEST_F(EngineQueueTest, ARunEndingAfterTheQueueIsGoneIsIgnored)
 {
-    queue->submit({"verify", {}});
+    queue->submit({core::EngineCommand::verify, {}});
     queue.reset();
     runner.finishLatest(FakeEngineRunner::exited(0, "{}"));
     EXPECT_TRUE(ended.empty());

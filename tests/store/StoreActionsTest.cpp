@@ -164,6 +164,31 @@ TEST_F(StoreActions, RefusedNotificationsAreTurnedOffOnDisk)
     EXPECT_EQ(*stateOnDisk().get("notifications"), JSONValue(true));
 }
 
+// A view may keep its action table a moment longer than the store lives: every action then does
+// nothing, and those that answer whether the change was saved answer no.
+TEST_F(StoreActions, AnActionTableOutlivingTheStoreDoesNothing)
+{
+    makeStore();
+    const uimodel::DashboardActions table = store().actions();
+    const std::string before = readText(statePath());
+    destroyStore();
+    runner.calls.clear();
+    EXPECT_FALSE(table.togglePause());
+    EXPECT_FALSE(table.startBreak());
+    EXPECT_FALSE(table.endBreak());
+    EXPECT_FALSE(table.snooze());
+    core::QuorinSchedule paused;
+    paused.paused = true;
+    table.saveSchedule(paused);
+    table.overtime(30);
+    table.integration(core::EngineCommand::doctor, {});
+    table.finishSetup(false);
+    table.dismissChanges();
+    table.uninstall();
+    EXPECT_EQ(readText(statePath()), before);
+    EXPECT_TRUE(runner.calls.empty());
+}
+
 TEST_F(StoreActions, OvertimeRunsTheEngineWithTheGrantAndSaysHowItWent)
 {
     struct Case
@@ -236,14 +261,14 @@ TEST_F(StoreActions, IntegrationActionRunsOnlyTheDashboardsCommands)
         {"reset", "reset-activity", {}, std::vector<std::string>{"reset-activity"}},
         {"refresh is the launch handler's", "refresh-engine", {}, std::nullopt},
         {"uninstall is the uninstall action's", "uninstall", {}, std::nullopt},
-        {"unknown", "rm", {"-rf"}, std::nullopt},
+        {"the hook is the agents'", "hook", {"claude"}, std::nullopt},
     };
     makeStore();
     const auto table = store().actions();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         runner.calls.clear();
-        table.integration(c.command, c.agents);
+        table.integration(core::engineCommandNamed(c.command).value(), c.agents);
         if (!c.arguments) {
             EXPECT_TRUE(runner.calls.empty());
             continue;
@@ -256,7 +281,7 @@ TEST_F(StoreActions, IntegrationActionRunsOnlyTheDashboardsCommands)
 
     // The user's own disconnection is marked before the command runs.
     runner.calls.clear();
-    table.integration("uninstall-codex", {});
+    table.integration(core::EngineCommand::uninstallCodex, {});
     EXPECT_EQ(Access::disconnectedByUser(store()), std::set<AgentID>{AgentID::codex});
     EXPECT_EQ(runner.calls.size(), 1u);
 }
@@ -333,7 +358,7 @@ TEST_F(StoreActions, ActionsDoNothingOnceTheStoreIsGone)
     EXPECT_FALSE(table.startBreak());
     EXPECT_FALSE(table.snooze());
     table.overtime(30);
-    table.integration("doctor", {});
+    table.integration(core::EngineCommand::doctor, {});
     table.finishSetup(false);
     table.uninstall();
     EXPECT_EQ(readText(statePath()), before);

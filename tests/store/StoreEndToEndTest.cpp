@@ -51,7 +51,7 @@ protected:
     // Starts an integration command and waits for its result.
     void runToEnd(QuorinStore& s, const std::string& command, const std::vector<std::string>& agents = {})
     {
-        s.actions().integration(command, agents);
+        s.actions().integration(core::engineCommandNamed(command).value(), agents);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !Access::busy(s); }, 30'000)) << command;
     }
 

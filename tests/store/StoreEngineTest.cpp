@@ -80,7 +80,7 @@ TEST_F(StoreEngine, HowARunEndsBecomesTheResult)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         s.ui().setToast(std::nullopt);
-        s.runIntegration("verify", {});
+        s.runIntegration(core::EngineCommand::verify, {});
         runner.finishLatest(c.run);
         JSONObject expected = c.result;
         expected.set("busy", JSONValue(false));
@@ -90,7 +90,7 @@ TEST_F(StoreEngine, HowARunEndsBecomesTheResult)
     }
 
     // Only the first MiB is read: a longer report is text, not JSON.
-    s.runIntegration("doctor", {});
+    s.runIntegration(core::EngineCommand::doctor, {});
     finishLatest(0, huge);
     const JSONObject result = integration();
     const JSONValue* message = result.get("message");
@@ -105,7 +105,7 @@ TEST_F(StoreEngine, RunsTheEngineWithTheDataFolderAndItsOwnPath)
     fs::current_path(root);
     QuorinStore& s = started();
     fs::current_path(previous);
-    s.runIntegration("doctor", {});
+    s.runIntegration(core::EngineCommand::doctor, {});
     ASSERT_EQ(runner.calls.size(), 1u);
     const auto& call = runner.calls[0];
     EXPECT_EQ(call.program, engine);
@@ -119,7 +119,7 @@ TEST_F(StoreEngine, RunsTheEngineWithTheDataFolderAndItsOwnPath)
     finishLatest(0, "{}");
     installApp();
     QuorinStore& installed = started();
-    installed.runIntegration("verify", {});
+    installed.runIntegration(core::EngineCommand::verify, {});
     EXPECT_EQ(runner.calls.back().program, installation.bundle + "/Contents/Helpers/tarnwell");
     EXPECT_EQ(runner.calls.back().environment.at("TARNWELL_BUNDLED_ENGINE"),
               installation.bundle + "/Contents/Helpers/tarnwell");
@@ -129,7 +129,7 @@ TEST_F(StoreEngine, WithoutAnEngineTheResultComesAtOnce)
 {
     fs::remove(engine);
     QuorinStore& s = started();
-    s.actions().integration("install-claude", {});
+    s.actions().integration(core::EngineCommand::installClaude, {});
     EXPECT_FALSE(Access::busy(s));
     EXPECT_TRUE(runner.calls.empty()); // and no follow-up scan
     EXPECT_EQ(*integration().get("error"), JSONValue(QuorinStore::Texts::engineMissing));
@@ -140,18 +140,18 @@ TEST_F(StoreEngine, WithoutAnEngineTheResultComesAtOnce)
 TEST_F(StoreEngine, OneRunAtATimeAndEveryCommandAskedForRuns)
 {
     QuorinStore& s = started();
-    s.runIntegration("doctor", {});
+    s.runIntegration(core::EngineCommand::doctor, {});
     finishLatest(0, R"({"stateValid": true})");
     runner.calls.clear();
-    s.runIntegration("connect", {"claude"});
+    s.runIntegration(core::EngineCommand::connect, {"claude"});
     // The previous result stays on screen, marked busy.
     EXPECT_EQ(integration(), parseObject(R"({"stateValid": true, "busy": true})"));
     EXPECT_TRUE(s.model().integration.busy);
-    s.runIntegration("verify", {});
-    s.runIntegration("reset-activity", {});
-    s.runIntegration("doctor", {});
-    s.runIntegration("doctor", {}); // merges with the scan just asked for
-    s.runIntegration("verify", {});
+    s.runIntegration(core::EngineCommand::verify, {});
+    s.runIntegration(core::EngineCommand::resetActivity, {});
+    s.runIntegration(core::EngineCommand::doctor, {});
+    s.runIntegration(core::EngineCommand::doctor, {}); // merges with the scan just asked for
+    s.runIntegration(core::EngineCommand::verify, {});
     EXPECT_EQ(runs().size(), 1u);
     for (int i = 0; i < 5; ++i) {
         finishLatest(0, "{}");
@@ -168,9 +168,9 @@ TEST_F(StoreEngine, ADisconnectQueuedBehindAScanRunsBeforeTheSelfTestAskedAfterI
 {
     preferences.values["knownInstalledAgents"] = std::vector<std::string>{"claude"};
     QuorinStore& s = started();
-    s.runIntegration("doctor", {});
-    s.actions().integration("uninstall-claude", {});
-    s.actions().integration("verify", {});
+    s.runIntegration(core::EngineCommand::doctor, {});
+    s.actions().integration(core::EngineCommand::uninstallClaude, {});
+    s.actions().integration(core::EngineCommand::verify, {});
     finishLatest(0, report(true, false));
     ASSERT_EQ(runs().size(), 2u);
     EXPECT_EQ(runs()[1], std::vector<std::string>{"uninstall-claude"});
@@ -206,7 +206,7 @@ TEST_F(StoreEngine, FollowUpsRunOnlyAfterTheProcessRanToItsEnd)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         runner.calls.clear();
-        s.actions().integration(c.command, {});
+        s.actions().integration(core::engineCommandNamed(c.command).value(), {});
         runner.finishLatest(c.run);
         EXPECT_EQ(runs().size(), c.scanAfter ? 2u : 1u);
         if (c.scanAfter) {
@@ -219,7 +219,7 @@ TEST_F(StoreEngine, FollowUpsRunOnlyAfterTheProcessRanToItsEnd)
     writeActivity(R"({"date": "2026-05-28", "minutes": 42})");
     s.tick();
     writeActivity(R"({"date": "2026-05-28", "minutes": 0})");
-    s.actions().integration("reset-activity", {});
+    s.actions().integration(core::EngineCommand::resetActivity, {});
     EXPECT_EQ(s.minutes(), 42);
     finishLatest(0, "{}");
     EXPECT_EQ(s.minutes(), 0);
@@ -229,7 +229,7 @@ TEST_F(StoreEngine, SelfTestCarriesOverUntilTheNextConnect)
 {
     QuorinStore& s = started();
     const auto run = [&](const std::string& command, int status, const std::string& output) {
-        s.runIntegration(command, {"claude"});
+        s.runIntegration(core::engineCommandNamed(command).value(), {"claude"});
         finishLatest(status, output);
         return s.model().integration.selfTest;
     };
@@ -246,16 +246,16 @@ TEST_F(StoreEngine, ErrorsAreNotToastedOverTheAgentsPageOrTheOnboarding)
 {
     QuorinStore& s = started();
     s.ui().setSection(uimodel::DashboardSection::agents);
-    s.runIntegration("verify", {});
+    s.runIntegration(core::EngineCommand::verify, {});
     finishLatest(1, "agents page");
     EXPECT_EQ(toast(), "");
     s.ui().setSection(uimodel::DashboardSection::home);
     s.ui().setOnboardingOpen(true);
-    s.runIntegration("verify", {});
+    s.runIntegration(core::EngineCommand::verify, {});
     finishLatest(1, "onboarding");
     EXPECT_EQ(toast(), "");
     s.ui().setOnboardingOpen(false);
-    s.runIntegration("verify", {});
+    s.runIntegration(core::EngineCommand::verify, {});
     finishLatest(1, "home");
     EXPECT_EQ(toast(), "home");
     // The result is shown in either case.
@@ -269,7 +269,7 @@ TEST_F(StoreEngine, HooksRemovedByOthersAreNoticedOnce)
     writeState(R"({"notifications": true})");
     preferences.values["knownInstalledAgents"] = std::vector<std::string>{"claude", "gemini", "codex"};
     QuorinStore& s = started();
-    s.runIntegration("doctor", {});
+    s.runIntegration(core::EngineCommand::doctor, {});
     // Claude Code lost its hooks; Codex reports its own error, which has its own notice.
     finishLatest(
         0, R"({"agents": {"claude": {"installed": false}, "codex": {"installed": false, "error": "x"}}})");
@@ -280,11 +280,11 @@ TEST_F(StoreEngine, HooksRemovedByOthersAreNoticedOnce)
     // Rewritten from the report: unknown names are gone.
     EXPECT_EQ(preferences.stringList("knownInstalledAgents"), std::vector<std::string>{});
 
-    s.runIntegration("doctor", {});
+    s.runIntegration(core::EngineCommand::doctor, {});
     finishLatest(0, report(false, false));
     EXPECT_EQ(s.model().outsideChanges.size(), 1u);
 
-    s.runIntegration("doctor", {});
+    s.runIntegration(core::EngineCommand::doctor, {});
     finishLatest(0, R"({"agents": {"claude": {"installed": true}, "codex": {"runtimeMissing": true}}})");
     EXPECT_EQ(preferences.stringList("knownInstalledAgents"), (std::vector<std::string>{"claude", "codex"}));
 }
@@ -293,9 +293,10 @@ TEST_F(StoreEngine, OwnDisconnectWhileAScanRunsIsNotTakenForSomeoneElses)
 {
     preferences.values["knownInstalledAgents"] = std::vector<std::string>{"claude"};
     QuorinStore& s = started();
-    s.runIntegration("doctor", {});                  // a scan is running...
-    s.actions().integration("uninstall-claude", {}); // ...when the user disconnects Claude Code
-    finishLatest(0, report(true, false));            // the scan still sees the hooks
+    s.runIntegration(core::EngineCommand::doctor, {}); // a scan is running...
+    s.actions().integration(core::EngineCommand::uninstallClaude,
+                            {});          // ...when the user disconnects Claude Code
+    finishLatest(0, report(true, false)); // the scan still sees the hooks
     EXPECT_EQ(Access::disconnectedByUser(s), std::set<AgentID>{AgentID::claude});
     ASSERT_EQ(runs().back(), std::vector<std::string>{"uninstall-claude"});
     finishLatest(0, "{}");
@@ -306,7 +307,7 @@ TEST_F(StoreEngine, OwnDisconnectWhileAScanRunsIsNotTakenForSomeoneElses)
 
     // A failed disconnect leaves the mark off, so a later removal is reported.
     preferences.values["knownInstalledAgents"] = std::vector<std::string>{"codex"};
-    s.actions().integration("uninstall-codex", {});
+    s.actions().integration(core::EngineCommand::uninstallCodex, {});
     finishLatest(4, "could not");
     EXPECT_TRUE(Access::disconnectedByUser(s).empty());
 }
@@ -320,7 +321,7 @@ TEST_F(StoreEngine, HooksAreRewrittenOnceForANewEngine)
     const std::string outdated =
         R"({"engineId": "engine-2", "agents": {"claude": {"installed": true, "engineOutdated": true},
             "codex": {"installed": true, "engineOutdated": true}}})";
-    s.runIntegration("doctor", {});
+    s.runIntegration(core::EngineCommand::doctor, {});
     finishLatest(0, outdated);
     // Saved before anything runs: one attempt per engine.
     EXPECT_EQ(preferences.string("migratedEngine"), "engine-2");
@@ -341,7 +342,7 @@ TEST_F(StoreEngine, HooksAreRewrittenOnceForANewEngine)
 
     // The same engine again: nothing more.
     const auto count = runs().size();
-    s.runIntegration("doctor", {});
+    s.runIntegration(core::EngineCommand::doctor, {});
     finishLatest(0, outdated);
     EXPECT_EQ(runs().size(), count + 1);
 }
@@ -369,7 +370,7 @@ TEST_F(StoreEngine, NoHookRewriteWithoutAnEngineIdentifierOrWithAFolderOfItsOwn)
             platform.environment["TARNWELL_HOME"] = *c.tarnwellHome == "@" ? data : *c.tarnwellHome;
         }
         QuorinStore& s = started();
-        s.runIntegration("doctor", {});
+        s.runIntegration(core::EngineCommand::doctor, {});
         finishLatest(0, R"({"engineId": )" + c.engineId +
                             R"(, "agents": {"claude": {"installed": true, "engineOutdated": true}}})");
         EXPECT_EQ(runs().size(), 1u);
@@ -435,7 +436,7 @@ TEST_F(StoreEngine, UninstallThatWorksRemovesTheApplicationAndQuits)
 TEST_F(StoreEngine, OvertimeRunsBesideAnIntegrationCommand)
 {
     QuorinStore& s = started();
-    s.runIntegration("connect", {"claude"});
+    s.runIntegration(core::EngineCommand::connect, {"claude"});
     s.overtime(15);
     ASSERT_EQ(runner.running(), 2u);
     EXPECT_EQ(runner.calls[1].arguments, (std::vector<std::string>{"overtime", "15"}));
@@ -449,7 +450,7 @@ TEST_F(StoreEngine, OvertimeRunsBesideAnIntegrationCommand)
 TEST_F(StoreEngine, ResultArrivingAfterTheStoreIsGoneIsDropped)
 {
     QuorinStore& s = started();
-    s.runIntegration("doctor", {});
+    s.runIntegration(core::EngineCommand::doctor, {});
     s.overtime(30);
     destroyStore();
     runner.finish(0, FakeEngineRunner::exited(0, "{}"));

@@ -104,21 +104,21 @@ TEST_F(StoreRefresh, WorkingHoursLabel)
 {
     struct Case
     {
-        JSONValue start;
-        JSONValue end;
+        std::string start;
+        std::string end;
         std::string label;
     };
     const Case cases[] = {
-        {"09:00", "22:00", "9:00 AM – 10:00 PM"},   {"00:00", "12:00", "12:00 AM – 12:00 PM"},
-        {"21:30", "23:59", "9:30 PM – 11:59 PM"},   {"09:05", "nonsense", "9:05 AM – 10:00 PM"},
-        {JSONValue(9), "7:5", "9:00 AM – 7:05 AM"},
+        {"09:00", "22:00", "9:00 AM – 10:00 PM"}, {"00:00", "12:00", "12:00 AM – 12:00 PM"},
+        {"21:30", "23:59", "9:30 PM – 11:59 PM"}, {"09:05", "nonsense", "9:05 AM – 10:00 PM"},
+        {"9", "7:5", "9:00 AM – 7:05 AM"},
     };
     QuorinStore& s = makeStore();
     for (const Case& c : cases) {
-        JSONObject state = s.state();
-        state.set("start", c.start);
-        state.set("end", c.end);
-        Access::setState(s, state);
+        core::QuorinSchedule schedule = s.schedule();
+        schedule.start = c.start;
+        schedule.end = c.end;
+        Access::setSchedule(s, schedule);
         EXPECT_EQ(s.workingHoursLabel(), c.label);
     }
 }
@@ -350,7 +350,7 @@ TEST_F(StoreRefresh, ScanEveryThirtySecondsOnlyWhileTheWindowShows)
 
     // Any engine command counts as the last scan.
     clock.advance(40);
-    s.integrationAction("verify", {});
+    s.integrationAction(core::EngineCommand::verify, {});
     runner.finishLatest(FakeEngineRunner::exited(0, "{}"));
     clock.advance(20);
     s.tick();

@@ -523,30 +523,36 @@ TEST_F(StoreStartup, MinutesOfDayAndSettings)
 {
     struct Case
     {
-        JSONValue start;
+        std::string start;
         int expected;
     };
     const Case cases[] = {
         {"9:05", 545}, {"09:00", 540}, {"21:30", 1290}, {"25:99", 1599}, {"1::2", 62},  {"+1:2", 62},
-        {"09", 700},   {"", 700},      {"ab:cd", 700},  {"1:2:3", 700},  {"a:1:2", 62}, {JSONValue(9), 700},
+        {"09", 700},   {"", 700},      {"ab:cd", 700},  {"1:2:3", 700},  {"a:1:2", 62},
     };
     QuorinStore& s = makeStore();
     for (const Case& c : cases) {
-        SCOPED_TRACE(core::JSON::format(c.start));
-        JSONObject state = s.state();
-        state.set("start", c.start);
-        Access::setState(s, state);
+        SCOPED_TRACE(c.start);
+        core::QuorinSchedule schedule = s.schedule();
+        schedule.start = c.start;
+        Access::setSchedule(s, schedule);
         EXPECT_EQ(s.minutesOfDay("start", 700), c.expected);
     }
-    JSONObject state = s.state();
-    state.set("start", JSONValue("09:00"));
-    state.set("paused", JSONValue(1));
-    state.set("breaksEnabled", JSONValue(true));
-    Access::setState(s, state);
-    EXPECT_FALSE(s.paused()); // only a boolean counts
+    EXPECT_EQ(s.minutesOfDay("days", 700), 700); // only the clock times are "h:m" settings
+    EXPECT_EQ(s.minutesOfDay("missing", 700), 700);
+    core::QuorinSchedule schedule = s.schedule();
+    schedule.start = "09:00";
+    schedule.paused = true;
+    schedule.breaksEnabled = false;
+    schedule.breakLength = 7.5;
+    Access::setSchedule(s, schedule);
+    EXPECT_TRUE(s.paused());
     EXPECT_EQ(s.setting("paused"), 1.0);
-    EXPECT_EQ(s.setting("breaksEnabled"), 1.0);
+    EXPECT_EQ(s.setting("breaksEnabled"), 0.0);
+    EXPECT_EQ(s.setting("breakLength"), 7.5);
+    EXPECT_EQ(s.setting("version"), 1.0);
     EXPECT_EQ(s.setting("start"), std::nullopt);
+    EXPECT_EQ(s.setting("days"), std::nullopt);
     EXPECT_EQ(s.setting("missing"), std::nullopt);
 }
 

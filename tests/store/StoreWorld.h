@@ -63,7 +63,10 @@ public:
     {
         return store.clock(moment);
     }
-    static void setState(QuorinStore& store, core::JSONObject state) { store.m_state = std::move(state); }
+    static void setSchedule(QuorinStore& store, core::QuorinSchedule schedule)
+    {
+        store.m_schedule = std::move(schedule);
+    }
 };
 
 namespace testing {

@@ -314,7 +314,7 @@ TEST(DashboardActionsTest, UnsetEntriesDoNothing)
     actions.saveSchedule(tarnwell::core::QuorinSchedule{});
     actions.togglePause();
     actions.overtime(30);
-    actions.integration("doctor", {"claude"});
+    actions.integration(tarnwell::core::EngineCommand::doctor, {"claude"});
     actions.dismissMigrationNotice(AgentID::codex);
     actions.uninstall();
     EXPECT_FALSE(static_cast<bool>(actions.uninstall));
@@ -328,14 +328,14 @@ TEST(DashboardActionsTest, UnsetEntriesDoNothing)
         .saveSchedule = [&](const tarnwell::core::QuorinSchedule& s) { calls.push_back("save " + s.start); },
         .overtime = [&](int minutes) { calls.push_back("overtime " + std::to_string(minutes)); },
         .integration =
-            [&](const std::string& command, const std::vector<std::string>& agents) {
-                calls.push_back(command + " " + agents.at(0));
+            [&](tarnwell::core::EngineCommand command, const std::vector<std::string>& agents) {
+                calls.push_back(std::string(tarnwell::core::engineCommandName(command)) + " " + agents.at(0));
             },
         .dismissMigrationNotice = [&](AgentID agent) { calls.push_back(std::string(rawValue(agent))); },
     };
     bound.saveSchedule(tarnwell::core::QuorinSchedule{});
     bound.overtime(0);
-    bound.integration("connect", {"codex"});
+    bound.integration(tarnwell::core::EngineCommand::connect, {"codex"});
     bound.dismissMigrationNotice(AgentID::claude);
     bound.togglePause();
     EXPECT_EQ(calls, (std::vector<std::string>{"save 09:00", "overtime 0", "connect codex", "claude"}));

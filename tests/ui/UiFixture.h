@@ -184,8 +184,8 @@ public:
         table.endBreak = [record] { record("endBreak"); };
         table.snooze = [record] { record("snooze"); };
         table.overtime = [record](int minutes) { record("overtime " + std::to_string(minutes)); };
-        table.integration = [record](const std::string& command, const std::vector<std::string>& agents) {
-            std::string call = "integration " + command;
+        table.integration = [record](core::EngineCommand command, const std::vector<std::string>& agents) {
+            std::string call = "integration " + std::string(core::engineCommandName(command));
             for (const std::string& agent : agents) {
                 call += " " + agent;
             }

@@ -262,7 +262,7 @@ void OnboardingView::next()
         for (AgentID agent : selected) {
             keys.emplace_back(uimodel::rawValue(agent));
         }
-        m_actions.integration("connect", keys);
+        m_actions.integration(core::EngineCommand::connect, keys);
     } else if (step > 2) {
         ui().finishSetup(false, m_actions);
     } else {

@@ -240,12 +240,14 @@ void AgentCard::setModel(const uimodel::AgentCardPresentation& card, const uimod
 void AgentCard::connectAgent()
 {
     // Reconnecting sends exactly what connecting does: the engine repairs in place.
-    m_actions.integration("connect", {std::string(uimodel::rawValue(m_agent))});
+    m_actions.integration(core::EngineCommand::connect, {std::string(uimodel::rawValue(m_agent))});
 }
 
 void AgentCard::disconnectAgent()
 {
-    m_actions.integration(m_agent == AgentID::claude ? "uninstall-claude" : "uninstall-codex", {});
+    m_actions.integration(m_agent == AgentID::claude ? core::EngineCommand::uninstallClaude
+                                                     : core::EngineCommand::uninstallCodex,
+                          {});
 }
 
 } // namespace tarnwell::ui

@@ -333,7 +333,7 @@ SettingsView::SettingsView(PageContext context, QWidget* parent) : DashboardPage
     m_resetButton = new QuorinButton(QuorinButton::Style::primary, QStringLiteral("Reset…"));
     m_resetButton->setObjectName(QStringLiteral("resetActivity"));
     connect(m_resetButton, &QAbstractButton::clicked, this,
-            [this] { m_actions.integration("reset-activity", {}); });
+            [this] { m_actions.integration(core::EngineCommand::resetActivity, {}); });
     reset->addControl(m_resetButton);
     m_resetItems.push_back(reset);
 

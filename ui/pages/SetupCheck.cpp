@@ -81,7 +81,7 @@ void SetupCheck::setModel(const uimodel::DashboardModel& model, const uimodel::D
 
 void SetupCheck::runTest()
 {
-    m_actions.integration("verify", {});
+    m_actions.integration(core::EngineCommand::verify, {});
 }
 
 } // namespace tarnwell::ui

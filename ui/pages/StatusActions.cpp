@@ -157,7 +157,7 @@ void StatusActions::perform(StatusAction action)
         actions.overtime(0);
         break;
     case Kind::resetActivity:
-        actions.integration("reset-activity", {});
+        actions.integration(core::EngineCommand::resetActivity, {});
         break;
     case Kind::revealData:
         actions.revealData();

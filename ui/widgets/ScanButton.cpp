@@ -57,7 +57,7 @@ void ScanButton::scan()
     if (m_busy) {
         return;
     }
-    m_actions.integration("doctor", {});
+    m_actions.integration(core::EngineCommand::doctor, {});
 }
 
 void ScanButton::paintLeadingSymbol(QPainter& painter, const QRectF& box, const QColor& color)
