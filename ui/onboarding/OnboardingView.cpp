@@ -8,7 +8,7 @@
 #include "ui/theme/Brand.h"
 #include "ui/theme/Typeface.h"
 #include "ui/widgets/BrandMark.h"
-#include "ui/widgets/LineDivider.h"
+#include "ui/widgets/Divider.h"
 #include "ui/widgets/QuorinButton.h"
 #include "ui/widgets/ScanButton.h"
 #include "ui/widgets/TextLabel.h"
@@ -87,7 +87,7 @@ OnboardingView::OnboardingView(PageContext context, QWidget* parent)
     m_later->setTextColor(BrandColor::red);
     header->addWidget(m_later, 0, Qt::AlignVCenter);
     column->addLayout(header);
-    column->addWidget(new LineDivider(this));
+    column->addWidget(new Divider(this));
 
     // The step area: the step row, the title and the step's content, at most 1040 wide, centred.
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -122,7 +122,7 @@ OnboardingView::OnboardingView(PageContext context, QWidget* parent)
     centring->addStretch(1);
     m_scroll->setWidget(area);
     column->addWidget(m_scroll, 1);
-    column->addWidget(new LineDivider(this));
+    column->addWidget(new Divider(this));
 
     // Footer: Back or the note, then the primary button.
     auto* footbar = new Fill(BrandColor::paper, this);

@@ -6,7 +6,7 @@
 #include "ui/theme/Typeface.h"
 #include "ui/widgets/Accessibility.h"
 #include "ui/widgets/CardFrame.h"
-#include "ui/widgets/LineDivider.h"
+#include "ui/widgets/Divider.h"
 #include "ui/widgets/PageHeader.h"
 #include "ui/widgets/QuorinButton.h"
 #include "ui/widgets/SwitchButton.h"
@@ -206,9 +206,9 @@ public:
         item->setParent(m_card);
         m_items->addWidget(item);
     }
-    LineDivider* addDivider()
+    Divider* addDivider()
     {
-        auto* divider = new LineDivider(m_card);
+        auto* divider = new Divider(m_card);
         m_items->addWidget(divider);
         return divider;
     }
