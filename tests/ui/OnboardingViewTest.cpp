@@ -1,5 +1,6 @@
 #include "ui/onboarding/OnboardingView.h"
 
+#include "ui/DashboardPages.h"
 #include "ui/UiTest.h"
 #include "ui/layouts/SideBySideLayout.h"
 #include "ui/onboarding/BoundariesStep.h"
@@ -9,7 +10,6 @@
 #include "ui/pages/ScheduleEditor.h"
 #include "ui/pages/SetupCheck.h"
 #include "ui/shell/DashboardView.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/widgets/Notice.h"
 #include "ui/widgets/QuorinButton.h"
 #include "ui/widgets/TextLabel.h"
@@ -63,7 +63,7 @@ protected:
 
     OnboardingView& open(int width = 1120)
     {
-        window = std::make_unique<DashboardView>(stage.context());
+        window = std::make_unique<DashboardView>(stage.context(), dashboardPages());
         window->setModel(model, stage.actions());
         showAt(window.get(), width, 870);
         window->activateWindow();
@@ -191,7 +191,7 @@ TEST(OnboardingSteps, IndicatorStatesAndNames)
 
 TEST_F(OnboardingViewTest, WalksForwardAndBackThenFinishesOnHome)
 {
-    EXPECT_TRUE(PageRegistry::instance().hasOnboarding());
+    EXPECT_TRUE(dashboardPages().hasOnboarding());
     OnboardingView& view = open();
     // Both found, none connected: both are picked, so the button connects first.
     EXPECT_EQ(view.primaryButton()->label(), "Connect selected agents");

@@ -4,7 +4,6 @@
 #include "ui/onboarding/CheckStep.h"
 #include "ui/onboarding/ConnectStep.h"
 #include "ui/onboarding/StepIndicator.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/Typeface.h"
 #include "ui/widgets/BrandMark.h"
@@ -29,6 +28,12 @@ namespace {
 
 constexpr int columnMaximumWidth = 1040;
 constexpr int stepCount = 3;
+
+// The titles and the step indicator's names, in step order.
+constexpr const char* onboardingTitles[] = {"Give your agents a closing time.",
+                                            "Set a schedule you can live with.",
+                                            "One last check. Then tools up."};
+constexpr const char* onboardingSteps[] = {"Connect agents", "Set boundaries", "Check setup"};
 
 // A plain background in one Brand colour.
 class Fill final : public QWidget
@@ -288,7 +293,5 @@ void OnboardingView::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(this);
     painter.fillRect(rect(), Brand::cream());
 }
-
-TW_REGISTER_ONBOARDING(OnboardingView)
 
 } // namespace tarnwell::ui

@@ -5,7 +5,6 @@
 #include "ui/pages/ReportFigures.h"
 #include "ui/pages/WeeklyChart.h"
 #include "ui/sheets/DocumentExporter.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/Typeface.h"
 #include "ui/widgets/Accessibility.h"
@@ -339,7 +338,5 @@ void ReportView::exportReport()
         }
     });
 }
-
-TW_REGISTER_PAGE(uimodel::DashboardSection::report, ReportView)
 
 } // namespace tarnwell::ui

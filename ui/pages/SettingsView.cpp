@@ -1,7 +1,6 @@
 #include "ui/pages/SettingsView.h"
 
 #include "ui-model/SettingsPresentation.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/Typeface.h"
 #include "ui/widgets/Accessibility.h"
@@ -482,7 +481,5 @@ void SettingsView::confirmUninstall()
         actions.uninstall();
     }
 }
-
-TW_REGISTER_PAGE(uimodel::DashboardSection::settings, SettingsView)
 
 } // namespace tarnwell::ui

@@ -1,7 +1,6 @@
 #include "ui/shell/DashboardView.h"
 
 #include "ui/shell/FocusOrder.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/shell/SheetHost.h"
 #include "ui/shell/SheetView.h"
 #include "ui/shell/Sidebar.h"
@@ -98,8 +97,8 @@ bool activateFocused(const QWidget* view)
 
 } // namespace
 
-DashboardView::DashboardView(PageContext context, QWidget* parent)
-    : QWidget(parent), m_context(std::move(context)), m_ui(*m_context.ui)
+DashboardView::DashboardView(PageContext context, PageTable pages, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_pages(std::move(pages)), m_ui(*m_context.ui)
 {
     QuorinResources::registerFonts();
     installAccessibility();
@@ -147,7 +146,7 @@ DashboardView::DashboardView(PageContext context, QWidget* parent)
     m_stack->addWidget(m_main);
     m_stack->addWidget(m_onboardingHost);
 
-    m_sheetHost = new SheetHost(m_context, this);
+    m_sheetHost = new SheetHost(m_context, m_pages, this);
     m_toast = new ToastView(this);
 
     m_sidebarAnimation = new QVariantAnimation(this);
@@ -327,7 +326,7 @@ void DashboardView::syncOnboarding()
 {
     if (m_ui.onboardingOpen()) {
         if (m_onboarding == nullptr) {
-            DashboardPage* flow = PageRegistry::instance().makeOnboarding(m_context);
+            DashboardPage* flow = m_pages.makeOnboarding(m_context);
             flow->setParent(m_onboardingHost);
             m_onboardingHost->layout()->addWidget(flow);
             flow->setModel(m_model, m_actions);
@@ -364,7 +363,7 @@ void DashboardView::syncPage()
         m_pageFrame->layout()->removeWidget(old);
         old->deleteLater();
     }
-    DashboardPage* page = PageRegistry::instance().makePage(section, m_context);
+    DashboardPage* page = m_pages.makePage(section, m_context);
     page->setParent(m_pageFrame);
     static_cast<QVBoxLayout*>(m_pageFrame->layout())->insertWidget(0, page);
     page->setModel(m_model, m_actions);
