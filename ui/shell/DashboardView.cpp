@@ -4,6 +4,7 @@
 #include "ui/shell/SheetHost.h"
 #include "ui/shell/SheetView.h"
 #include "ui/shell/Sidebar.h"
+#include "ui/shell/SidebarItem.h"
 #include "ui/shell/ToastView.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/Motion.h"
@@ -240,8 +241,7 @@ void DashboardView::createActions()
 {
     for (DashboardSection section : uimodel::allDashboardSections) {
         auto* action = new QAction(QString::fromUtf8(uimodel::title(section)), this);
-        action->setShortcut(
-            QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(section))));
+        action->setShortcut(sectionShortcut(section));
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, [this, section] { m_ui.navigate(section); });
         addAction(action);
