@@ -2,7 +2,7 @@
 
 #include "ui/DashboardPages.h"
 #include "ui/UiTest.h"
-#include "ui/layouts/SideBySideLayout.h"
+#include "ui/layouts/AdaptiveBoxLayout.h"
 #include "ui/onboarding/BoundariesStep.h"
 #include "ui/onboarding/CheckStep.h"
 #include "ui/onboarding/ConnectStep.h"
@@ -420,7 +420,7 @@ TEST_F(OnboardingViewTest, ConnectStepReadsInOrderWithBothAgentsAlwaysListed)
     EXPECT_FALSE(toggle(AgentID::claude)->isChecked());
     EXPECT_FALSE(toggle(AgentID::codex)->isChecked());
     EXPECT_EQ(toggle(AgentID::codex)->accessibleName(), "Codex");
-    EXPECT_TRUE(view.connectStep()->columns()->isSideBySide());
+    EXPECT_TRUE(view.connectStep()->columns()->isRow());
 }
 
 TEST_F(OnboardingViewTest, CheckStepTellsUnconnectedAgentsAndReadsBackTheAgreement)
@@ -532,14 +532,14 @@ TEST_F(OnboardingViewTest, AStepOutsideTheThreeStillShowsATitleAndTheCheck)
 TEST_F(OnboardingViewTest, NarrowWindowStacksThePanels)
 {
     OnboardingView& view = open(760);
-    EXPECT_FALSE(view.connectStep()->columns()->isSideBySide());
+    EXPECT_FALSE(view.connectStep()->columns()->isRow());
     QTest::mouseClick(view.primaryButton(), Qt::LeftButton); // connects (both picked)
     stage.ui->setOnboardingStep(2);
     testing::settle();
-    EXPECT_FALSE(view.boundariesStep()->columns()->isSideBySide());
+    EXPECT_FALSE(view.boundariesStep()->columns()->isRow());
     window->resize(1120, 870);
     testing::settle();
-    EXPECT_TRUE(view.boundariesStep()->columns()->isSideBySide());
+    EXPECT_TRUE(view.boundariesStep()->columns()->isRow());
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "ui-model/AgentCardPresentation.h"
 #include "ui-model/ScheduleSummary.h"
-#include "ui/layouts/SideBySideLayout.h"
+#include "ui/layouts/AdaptiveBoxLayout.h"
 #include "ui/onboarding/AsidePanel.h"
 #include "ui/pages/SetupCheck.h"
 #include "ui/theme/Typeface.h"
@@ -87,7 +87,11 @@ CheckStep::CheckStep(QWidget* parent) : QWidget(parent), m_setupCheck(new SetupC
     }
     aside->addStretch(1);
 
-    m_columns = new SideBySideLayout(main, panel, mainMinimum, panelWidth, columnGap, this);
+    // The main column beside the panel, or the panel under it at the full width.
+    m_columns = new AdaptiveBoxLayout(columnGap, columnGap, this);
+    m_columns->setFill(true);
+    m_columns->addWidget(main, AdaptiveBoxLayout::RowWidth::rest, mainMinimum);
+    m_columns->addWidget(panel, AdaptiveBoxLayout::RowWidth::fixed, panelWidth);
 }
 
 ToneLabel* CheckStep::toneLabel(AgentID agent) const

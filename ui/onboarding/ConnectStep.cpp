@@ -1,7 +1,7 @@
 #include "ui/onboarding/ConnectStep.h"
 
 #include "ui-model/AgentCardPresentation.h"
-#include "ui/layouts/SideBySideLayout.h"
+#include "ui/layouts/AdaptiveBoxLayout.h"
 #include "ui/onboarding/AsidePanel.h"
 #include "ui/theme/ArtImage.h"
 #include "ui/theme/Brand.h"
@@ -213,7 +213,11 @@ ConnectStep::ConnectStep(uimodel::DashboardUIState& ui, QWidget* parent)
     caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     aside->addWidget(caption);
 
-    m_columns = new SideBySideLayout(main, panel, mainMinimum, panelWidth, columnGap, this);
+    // The main column beside the panel, or the panel under it at the full width.
+    m_columns = new AdaptiveBoxLayout(columnGap, columnGap, this);
+    m_columns->setFill(true);
+    m_columns->addWidget(main, AdaptiveBoxLayout::RowWidth::rest, mainMinimum);
+    m_columns->addWidget(panel, AdaptiveBoxLayout::RowWidth::fixed, panelWidth);
 }
 
 QWidget* ConnectStep::toggle(AgentID agent) const
