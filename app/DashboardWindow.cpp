@@ -14,12 +14,13 @@ namespace tarnwell::app {
 using uimodel::DashboardSection;
 using uimodel::MenuSlot;
 
-DashboardWindow::DashboardWindow(ui::PageContext context, QWidget* parent) : QMainWindow(parent)
+DashboardWindow::DashboardWindow(ui::PageContext context, ui::PageTable pages, QWidget* parent)
+    : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("dashboardWindow"));
     setWindowTitle(QStringLiteral("Tarnwell"));
 
-    m_view = new ui::DashboardView(std::move(context), this);
+    m_view = new ui::DashboardView(std::move(context), std::move(pages), this);
     m_view->setMinimumSize(minimumContentSize);
     setCentralWidget(m_view);
     // The view fills the window and draws its background, so its first paint is the window's.

@@ -7,6 +7,7 @@
 // keeps the application reachable, and quits in window mode.
 
 #include "ui/shell/DashboardPage.h"
+#include "ui/shell/PageTable.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -31,7 +32,8 @@ public:
     static constexpr QSize defaultContentSize{1120, 870};
     static constexpr QSize minimumContentSize{760, 600};
 
-    explicit DashboardWindow(ui::PageContext context, QWidget* parent = nullptr);
+    // `pages` is what the view shows (ui::dashboardPages() in the program).
+    DashboardWindow(ui::PageContext context, ui::PageTable pages, QWidget* parent = nullptr);
     ~DashboardWindow() override;
 
     [[nodiscard]] ui::DashboardView* view() const { return m_view; }

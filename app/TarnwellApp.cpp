@@ -21,6 +21,7 @@
 #include "store/update/AppUpdater.h"
 #include "store/update/FeedUpdateBackend.h"
 #include "store/update/MoveToApplications.h"
+#include "ui/DashboardPages.h"
 #include "ui/desktop/ApplicationFocusQuery.h"
 #include "ui/desktop/DesktopUrlOpener.h"
 #include "ui/desktop/DialogFileChooser.h"
@@ -213,7 +214,7 @@ void TarnwellApp::createWindow()
     // Controls that change one field of the schedule start from the store's schedule of the
     // moment, not from the last snapshot, so a change made a moment before (from the tray) stays.
     context.currentSchedule = [store = m_store.get()] { return store->model().schedule; };
-    m_window = std::make_unique<DashboardWindow>(context);
+    m_window = std::make_unique<DashboardWindow>(context, ui::dashboardPages());
     m_prompter->setParent(m_window.get());
     m_fileChooser->setParent(m_window.get());
 

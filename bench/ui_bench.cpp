@@ -10,9 +10,9 @@
 // exactly the widgets it had before (the same objects, none added or removed).
 // Usage: tarnwell-ui-bench [iterations] [section]  (defaults: 200, home)
 #include "Measure.h"
+#include "ui/DashboardPages.h"
 #include "ui/UiFixture.h"
 #include "ui/shell/DashboardView.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/theme/Motion.h"
 #include "ui/theme/Theme.h"
 
@@ -62,13 +62,13 @@ DashboardModel fullModel()
     return model;
 }
 
-// The page as the window builds it: made by the registry, given the snapshot, laid out at the
+// The page as the window builds it: made from the page table, given the snapshot, laid out at the
 // column's width and its own height for that width.
 std::unique_ptr<tarnwell::ui::DashboardPage> buildPage(DashboardSection section, testing::UiStage& stage,
                                                        const DashboardModel& model, QSize size)
 {
     std::unique_ptr<tarnwell::ui::DashboardPage> page(
-        tarnwell::ui::PageRegistry::instance().makePage(section, stage.context()));
+        tarnwell::ui::dashboardPages().makePage(section, stage.context()));
     page->setModel(model, stage.actions());
     page->resize(size);
     if (QLayout* layout = page->layout()) {
@@ -128,7 +128,7 @@ int main(int argc, char** argv)
             paintInto(blank, pageImage);
         }));
         window.push_back(seconds([&] {
-            tarnwell::ui::DashboardView view(stage.context());
+            tarnwell::ui::DashboardView view(stage.context(), tarnwell::ui::dashboardPages());
             view.setModel(model, stage.actions());
             view.resize(windowWidth, windowHeight);
             paintInto(view, windowImage);

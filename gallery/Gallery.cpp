@@ -1,5 +1,6 @@
 #include "Gallery.h"
 
+#include "ui/DashboardPages.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/Typeface.h"
 #include "ui/widgets/TextLabel.h"
@@ -49,7 +50,7 @@ const std::vector<Artifact>& artifacts()
 ui::DashboardView* Stage::shell(uimodel::DashboardSection section, const uimodel::DashboardModel& model)
 {
     ui->navigate(section);
-    auto* view = new ui::DashboardView(context());
+    auto* view = new ui::DashboardView(context(), ui::dashboardPages());
     view->setModel(model, actions());
     return view;
 }

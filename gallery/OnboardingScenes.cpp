@@ -3,6 +3,7 @@
 // saved data and with one agent connected; the boundaries step; the check step before the
 // self-test, after it passed and after it failed. Wide and narrow.
 #include "Gallery.h"
+#include "ui/DashboardPages.h"
 #include "ui/shell/DashboardView.h"
 
 namespace {
@@ -161,7 +162,8 @@ void onboardingScenes()
                            [step = state.step, make = state.make](Stage& stage, const Size&) -> QWidget* {
                                stage.ui->replaySetup();
                                stage.ui->setOnboardingStep(step);
-                               auto* view = new tarnwell::ui::DashboardView(stage.context());
+                               auto* view = new tarnwell::ui::DashboardView(stage.context(),
+                                                                            tarnwell::ui::dashboardPages());
                                view->setModel(make(), stage.actions());
                                return view;
                            }});

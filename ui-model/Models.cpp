@@ -338,66 +338,45 @@ std::string OutsideChange::id() const
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr bool tableInEnumerationOrder()
+{
+    for (std::size_t index = 0; index < dashboardSectionTable.size(); ++index) {
+        if (dashboardSectionTable[index].section != allDashboardSections[index]) {
+            return false;
+        }
+    }
+    return dashboardSectionTable.size() == allDashboardSections.size();
+}
+static_assert(tableInEnumerationOrder(), "a section's row is found by its value");
+
+} // namespace
+
+const DashboardSectionInfo& info(DashboardSection section)
+{
+    const auto index = static_cast<std::size_t>(section);
+    return index < dashboardSectionTable.size() ? dashboardSectionTable[index] : dashboardSectionTable[0];
+}
+
 std::string_view rawValue(DashboardSection section)
 {
-    switch (section) {
-    case DashboardSection::home:
-        return "home";
-    case DashboardSection::schedule:
-        return "schedule";
-    case DashboardSection::report:
-        return "report";
-    case DashboardSection::agents:
-        return "agents";
-    case DashboardSection::settings:
-        return "settings";
-    }
-    return "home";
+    return info(section).name;
 }
 
 std::string_view title(DashboardSection section)
 {
-    switch (section) {
-    case DashboardSection::home:
-        return "Home";
-    case DashboardSection::schedule:
-        return "Schedule";
-    case DashboardSection::report:
-        return "Report";
-    case DashboardSection::agents:
-        return "Agents";
-    case DashboardSection::settings:
-        return "Settings";
-    }
-    return "Home";
+    return info(section).title;
 }
 
 std::string_view symbol(DashboardSection section)
 {
-    switch (section) {
-    case DashboardSection::home:
-        return "house";
-    case DashboardSection::schedule:
-        return "calendar";
-    case DashboardSection::report:
-        return "chart.bar";
-    case DashboardSection::agents:
-        return "person.2";
-    case DashboardSection::settings:
-        return "gearshape";
-    }
-    return "house";
+    return info(section).symbol;
 }
 
 std::string_view shortcut(DashboardSection section)
 {
-    static constexpr std::array<std::string_view, 5> keys{"1", "2", "3", "4", "5"};
-    for (std::size_t index = 0; index < allDashboardSections.size(); ++index) {
-        if (allDashboardSections[index] == section) {
-            return keys[index];
-        }
-    }
-    return keys[0];
+    return info(section).key;
 }
 
 std::optional<DashboardSection> dashboardSectionFromRaw(std::string_view raw)

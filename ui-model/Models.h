@@ -239,6 +239,30 @@ inline constexpr std::array<DashboardSection, 5> allDashboardSections{
     DashboardSection::home, DashboardSection::schedule, DashboardSection::report, DashboardSection::agents,
     DashboardSection::settings};
 
+// What a section is called and shown as: everything the window and the menus say of it.
+struct DashboardSectionInfo
+{
+    DashboardSection section;
+    // The raw value, also the identity and the stored value.
+    std::string_view name;
+    std::string_view title;
+    // The symbol image name.
+    std::string_view symbol;
+    // The key bound with the Ctrl modifier: the 1-based place in sidebar order.
+    std::string_view key;
+};
+
+// The one table of the sections, in sidebar order (the order of the enumeration).
+inline constexpr std::array<DashboardSectionInfo, 5> dashboardSectionTable{{
+    {DashboardSection::home, "home", "Home", "house", "1"},
+    {DashboardSection::schedule, "schedule", "Schedule", "calendar", "2"},
+    {DashboardSection::report, "report", "Report", "chart.bar", "3"},
+    {DashboardSection::agents, "agents", "Agents", "person.2", "4"},
+    {DashboardSection::settings, "settings", "Settings", "gearshape", "5"},
+}};
+
+// The section's row of dashboardSectionTable (Home's for a value outside the enumeration).
+[[nodiscard]] const DashboardSectionInfo& info(DashboardSection section);
 // "home", "schedule", "report", "agents", "settings" (also the identity and the stored value).
 [[nodiscard]] std::string_view rawValue(DashboardSection section);
 // "Home", "Schedule", "Report", "Agents", "Settings".

@@ -4,6 +4,7 @@
 #include "app/DashboardWindow.h"
 
 #include "app/QuorinMenu.h"
+#include "ui/DashboardPages.h"
 #include "ui/UiFixture.h"
 #include "ui/shell/DashboardView.h"
 
@@ -50,7 +51,7 @@ protected:
 
     DashboardWindow& open()
     {
-        window = std::make_unique<DashboardWindow>(stage.context());
+        window = std::make_unique<DashboardWindow>(stage.context(), ui::dashboardPages());
         window->view()->setModel(testing::baseModel(), stage.actions());
         window->show();
         window->activateWindow();
@@ -111,7 +112,7 @@ TEST_F(DashboardWindowTest, OpensAtTheDefaultSizeAndShrinksToTheMinimum)
 
 TEST_F(DashboardWindowTest, ReportsItsFirstFrameOnce)
 {
-    window = std::make_unique<DashboardWindow>(stage.context());
+    window = std::make_unique<DashboardWindow>(stage.context(), ui::dashboardPages());
     QSignalSpy painted(window.get(), &DashboardWindow::firstPainted);
     window->view()->setModel(testing::baseModel(), stage.actions());
     EXPECT_EQ(painted.size(), 0);

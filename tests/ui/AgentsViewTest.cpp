@@ -3,11 +3,11 @@
 // command, Ctrl+R, plain text from the engine, and the launcher command.
 #include "ui/pages/AgentsView.h"
 
+#include "ui/DashboardPages.h"
 #include "ui/UiTest.h"
 #include "ui/pages/AgentCard.h"
 #include "ui/pages/SetupCheck.h"
 #include "ui/shell/DashboardView.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/widgets/Disclosure.h"
 #include "ui/widgets/Notice.h"
 #include "ui/widgets/ScanButton.h"
@@ -493,7 +493,7 @@ TEST_F(AgentsViewTest, LauncherCommandFollowsTheDataFolder)
 TEST_F(AgentsViewTest, CtrlRScansFromTheWindow)
 {
     stage.ui->navigate(uimodel::DashboardSection::agents);
-    DashboardView window(stage.context());
+    DashboardView window(stage.context(), dashboardPages());
     DashboardModel model = testing::baseModel();
     window.setModel(model, stage.actions());
     showAt(&window, 1120, 870);

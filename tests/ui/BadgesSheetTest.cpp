@@ -1,9 +1,9 @@
 #include "ui/sheets/BadgesSheet.h"
 
 #include "ui-model/Badge.h"
+#include "ui/DashboardPages.h"
 #include "ui/UiTest.h"
 #include "ui/shell/DashboardView.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/shell/SheetHost.h"
 #include "ui/widgets/PinView.h"
 
@@ -46,7 +46,7 @@ protected:
 
     BadgesSheet* open(const uimodel::DashboardModel& model)
     {
-        view = std::make_unique<DashboardView>(stage.context());
+        view = std::make_unique<DashboardView>(stage.context(), dashboardPages());
         view->setModel(model, stage.actions());
         showAt(view.get(), 1120, 870);
         view->activateWindow();
@@ -108,7 +108,7 @@ TEST_F(BadgesSheetTest, CountsEarnedPinsAndKeepsCatalogueOrder)
 
 TEST_F(BadgesSheetTest, ClosesOnlyThroughDone)
 {
-    EXPECT_TRUE(PageRegistry::instance().hasSheet(uimodel::DashboardSheet::badges));
+    EXPECT_TRUE(dashboardPages().hasSheet(uimodel::DashboardSheet::badges));
     BadgesSheet* sheet = open(nothingEarned());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(testing::findButton(sheet, QStringLiteral("Close")), nullptr);

@@ -1,8 +1,8 @@
+#include "ui/DashboardPages.h"
 #include "ui/UiTest.h"
 #include "ui/sheets/CoffeeBreakSheet.h"
 #include "ui/sheets/StrikeSheet.h"
 #include "ui/shell/DashboardView.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/shell/SheetHost.h"
 #include "ui/widgets/MonoDigitLabel.h"
 
@@ -22,7 +22,7 @@ protected:
     Sheet* open(uimodel::DashboardSheet kind, const uimodel::DashboardModel& model,
                 const uimodel::DashboardActions& actions)
     {
-        view = std::make_unique<DashboardView>(stage.context());
+        view = std::make_unique<DashboardView>(stage.context(), dashboardPages());
         view->setModel(model, actions);
         showAt(view.get(), 1120, 870);
         view->activateWindow();
@@ -71,7 +71,7 @@ using CoffeeBreakSheetTest = SheetTest;
 
 TEST_F(CoffeeBreakSheetTest, BeforeABreakReturnStartsOneAndTheNextSnapshotCountsDown)
 {
-    EXPECT_TRUE(PageRegistry::instance().hasSheet(uimodel::DashboardSheet::coffeeBreak));
+    EXPECT_TRUE(dashboardPages().hasSheet(uimodel::DashboardSheet::coffeeBreak));
     CoffeeBreakSheet* sheet = open<CoffeeBreakSheet>(uimodel::DashboardSheet::coffeeBreak, breakDue());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->look(), SheetView::Look::light);
@@ -233,7 +233,7 @@ using StrikeSheetTest = SheetTest;
 
 TEST_F(StrikeSheetTest, DarkStampedAndClosedOnlyByItsButton)
 {
-    EXPECT_TRUE(PageRegistry::instance().hasSheet(uimodel::DashboardSheet::strike));
+    EXPECT_TRUE(dashboardPages().hasSheet(uimodel::DashboardSheet::strike));
     uimodel::DashboardModel model = testing::modelFor(uimodel::StatusKind::paused);
     StrikeSheet* sheet = open<StrikeSheet>(uimodel::DashboardSheet::strike, model);
     ASSERT_NE(sheet, nullptr);

@@ -1,10 +1,10 @@
+#include "ui/DashboardPages.h"
 #include "ui/FakeFileChooser.h"
 #include "ui/UiTest.h"
 #include "ui/sheets/DocumentExporter.h"
 #include "ui/sheets/DocumentPreview.h"
 #include "ui/sheets/DocumentSheet.h"
 #include "ui/shell/DashboardView.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/shell/SheetHost.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/QuorinResources.h"
@@ -341,7 +341,7 @@ protected:
     {
         ui::PageContext context = stage.context();
         context.fileChooser = &chooser;
-        view = std::make_unique<DashboardView>(context);
+        view = std::make_unique<DashboardView>(context, dashboardPages());
         view->setModel(model, stage.actions());
         showAt(view.get(), 1120, 870);
         view->activateWindow();
@@ -388,8 +388,8 @@ TEST_F(DocumentSheetTest, ShowsTheDocumentAndSavesWithReturnWithoutClosing)
 
 TEST_F(DocumentSheetTest, CertificateDiffersOnlyInTitleAndKindAndFollowsTheSnapshot)
 {
-    EXPECT_TRUE(PageRegistry::instance().hasSheet(uimodel::DashboardSheet::certificate));
-    EXPECT_TRUE(PageRegistry::instance().hasSheet(uimodel::DashboardSheet::overtimeNotice));
+    EXPECT_TRUE(dashboardPages().hasSheet(uimodel::DashboardSheet::certificate));
+    EXPECT_TRUE(dashboardPages().hasSheet(uimodel::DashboardSheet::overtimeNotice));
     uimodel::DashboardModel model = testing::baseModel();
     DocumentSheet* sheet = open(uimodel::DashboardSheet::certificate, model);
     ASSERT_NE(sheet, nullptr);

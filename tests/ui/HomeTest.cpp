@@ -4,6 +4,7 @@
 // snapshot updates the page without rebuilding it.
 #include "ui-model/Format.h"
 #include "ui-model/StatusPresentation.h"
+#include "ui/DashboardPages.h"
 #include "ui/UiTest.h"
 #include "ui/layouts/HomeCardsLayout.h"
 #include "ui/pages/AgreementCard.h"
@@ -480,7 +481,7 @@ TEST_F(HomeTest, ButtonsStackWhenTheyDoNotFitAndTheArtGivesWayFirst)
 
 TEST_F(HomeTest, InTheWindowReturnStartsTheBreakAndPausingShowsTheStrikeSheet)
 {
-    DashboardView window(stage.context());
+    DashboardView window(stage.context(), dashboardPages());
     window.setModel(testing::modelFor(StatusKind::working), stage.actions());
     showAt(&window, 1120, 870);
     ASSERT_NE(qobject_cast<HomeView*>(window.page()), nullptr);

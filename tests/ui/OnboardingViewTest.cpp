@@ -1,7 +1,8 @@
 #include "ui/onboarding/OnboardingView.h"
 
+#include "ui/DashboardPages.h"
 #include "ui/UiTest.h"
-#include "ui/layouts/SideBySideLayout.h"
+#include "ui/layouts/AdaptiveBoxLayout.h"
 #include "ui/onboarding/BoundariesStep.h"
 #include "ui/onboarding/CheckStep.h"
 #include "ui/onboarding/ConnectStep.h"
@@ -9,7 +10,6 @@
 #include "ui/pages/ScheduleEditor.h"
 #include "ui/pages/SetupCheck.h"
 #include "ui/shell/DashboardView.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/widgets/Notice.h"
 #include "ui/widgets/QuorinButton.h"
 #include "ui/widgets/TextLabel.h"
@@ -63,7 +63,7 @@ protected:
 
     OnboardingView& open(int width = 1120)
     {
-        window = std::make_unique<DashboardView>(stage.context());
+        window = std::make_unique<DashboardView>(stage.context(), dashboardPages());
         window->setModel(model, stage.actions());
         showAt(window.get(), width, 870);
         window->activateWindow();
@@ -191,7 +191,7 @@ TEST(OnboardingSteps, IndicatorStatesAndNames)
 
 TEST_F(OnboardingViewTest, WalksForwardAndBackThenFinishesOnHome)
 {
-    EXPECT_TRUE(PageRegistry::instance().hasOnboarding());
+    EXPECT_TRUE(dashboardPages().hasOnboarding());
     OnboardingView& view = open();
     // Both found, none connected: both are picked, so the button connects first.
     EXPECT_EQ(view.primaryButton()->label(), "Connect selected agents");
@@ -420,7 +420,7 @@ TEST_F(OnboardingViewTest, ConnectStepReadsInOrderWithBothAgentsAlwaysListed)
     EXPECT_FALSE(toggle(AgentID::claude)->isChecked());
     EXPECT_FALSE(toggle(AgentID::codex)->isChecked());
     EXPECT_EQ(toggle(AgentID::codex)->accessibleName(), "Codex");
-    EXPECT_TRUE(view.connectStep()->columns()->isSideBySide());
+    EXPECT_TRUE(view.connectStep()->columns()->isRow());
 }
 
 TEST_F(OnboardingViewTest, CheckStepTellsUnconnectedAgentsAndReadsBackTheAgreement)
@@ -532,14 +532,14 @@ TEST_F(OnboardingViewTest, AStepOutsideTheThreeStillShowsATitleAndTheCheck)
 TEST_F(OnboardingViewTest, NarrowWindowStacksThePanels)
 {
     OnboardingView& view = open(760);
-    EXPECT_FALSE(view.connectStep()->columns()->isSideBySide());
+    EXPECT_FALSE(view.connectStep()->columns()->isRow());
     QTest::mouseClick(view.primaryButton(), Qt::LeftButton); // connects (both picked)
     stage.ui->setOnboardingStep(2);
     testing::settle();
-    EXPECT_FALSE(view.boundariesStep()->columns()->isSideBySide());
+    EXPECT_FALSE(view.boundariesStep()->columns()->isRow());
     window->resize(1120, 870);
     testing::settle();
-    EXPECT_TRUE(view.boundariesStep()->columns()->isSideBySide());
+    EXPECT_TRUE(view.boundariesStep()->columns()->isRow());
 }
 
 } // namespace

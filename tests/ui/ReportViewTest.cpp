@@ -1,10 +1,10 @@
 #include "ui/pages/ReportView.h"
 
+#include "ui/DashboardPages.h"
 #include "ui/FakeFileChooser.h"
 #include "ui/UiTest.h"
 #include "ui/pages/ReportFigures.h"
 #include "ui/pages/WeeklyChart.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/theme/Brand.h"
 #include "ui/widgets/CardFrame.h"
 
@@ -56,7 +56,7 @@ protected:
 TEST_F(ReportViewTest, TypicalWeekReadsInOrder)
 {
     ReportView& view = open(typicalWeek());
-    EXPECT_TRUE(PageRegistry::instance().hasPage(uimodel::DashboardSection::report));
+    EXPECT_TRUE(dashboardPages().hasPage(uimodel::DashboardSection::report));
     const QStringList expected{
         "Your weekly report",
         "Export…",

@@ -1,10 +1,10 @@
 #include "ui/pages/ScheduleView.h"
 
 #include "ui-model/SchedulePresets.h"
+#include "ui/DashboardPages.h"
 #include "ui/UiTest.h"
 #include "ui/pages/ScheduleCard.h"
 #include "ui/pages/ScheduleEditor.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/widgets/DayPicker.h"
 #include "ui/widgets/PresetPicker.h"
 #include "ui/widgets/QuorinButton.h"
@@ -144,7 +144,7 @@ TEST_F(ScheduleViewTest, ThePickersHighlightedChoiceReadsInBothAppearances)
 TEST_F(ScheduleViewTest, DefaultScheduleReadsInOrder)
 {
     open();
-    EXPECT_TRUE(PageRegistry::instance().hasPage(uimodel::DashboardSection::schedule));
+    EXPECT_TRUE(dashboardPages().hasPage(uimodel::DashboardSection::schedule));
     const QStringList expected{
         "Your agreement",
         "When your agents may work, how much, and when they rest. Changes save automatically.",

@@ -1,8 +1,8 @@
 #include "ui/pages/SettingsView.h"
 
 #include "ui-model/SettingsPresentation.h"
+#include "ui/DashboardPages.h"
 #include "ui/UiTest.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/widgets/QuorinButton.h"
 #include "ui/widgets/SwitchButton.h"
 #include "ui/widgets/SymbolView.h"
@@ -124,7 +124,7 @@ protected:
 
 TEST_F(SettingsViewTest, DevelopmentBuildReadsInOrder)
 {
-    EXPECT_TRUE(PageRegistry::instance().hasPage(uimodel::DashboardSection::settings));
+    EXPECT_TRUE(dashboardPages().hasPage(uimodel::DashboardSection::settings));
     SettingsView& view = open(testing::baseModel());
     const QStringList expected{
         "Settings",

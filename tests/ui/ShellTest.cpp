@@ -1,6 +1,6 @@
+#include "ui/DashboardPages.h"
 #include "ui/UiTest.h"
 #include "ui/shell/DashboardView.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/shell/SheetHost.h"
 #include "ui/shell/SheetView.h"
 #include "ui/shell/Sidebar.h"
@@ -32,10 +32,11 @@ class ShellTest : public UiTest
 {
 protected:
     std::unique_ptr<DashboardView> view;
+    PageTable pages = dashboardPages();
 
     DashboardView& open(int width = 1120, int height = 870)
     {
-        view = std::make_unique<DashboardView>(stage.context());
+        view = std::make_unique<DashboardView>(stage.context(), pages);
         view->setModel(testing::baseModel(), stage.actions());
         showAt(view.get(), width, height);
         view->activateWindow();
@@ -159,8 +160,9 @@ public:
 
 TEST_F(ShellTest, CtrlRReachesThePageAndSnapshotsUpdateItInPlace)
 {
-    auto previous = PageRegistry::instance().replacePage(
-        DashboardSection::agents, [](const PageContext& context) { return new CountingPage(context); });
+    pages.pages[DashboardSection::agents] = [](const PageContext& context) {
+        return new CountingPage(context);
+    };
     stage.ui->navigate(DashboardSection::agents);
     DashboardView& window = open();
     auto* page = dynamic_cast<CountingPage*>(window.page());
@@ -178,7 +180,6 @@ TEST_F(ShellTest, CtrlRReachesThePageAndSnapshotsUpdateItInPlace)
     EXPECT_EQ(window.page(), page);
     EXPECT_EQ(window.findChildren<QWidget*>().size(), widgets);
     EXPECT_GE(page->models, 6);
-    PageRegistry::instance().replacePage(DashboardSection::agents, std::move(previous));
 }
 
 TEST_F(ShellTest, ToastShowsClearsAndKeepsItsWidgetForTheSameText)

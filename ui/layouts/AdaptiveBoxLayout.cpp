@@ -1,6 +1,7 @@
 #include "ui/layouts/AdaptiveBoxLayout.h"
 
 #include <QWidget>
+#include <algorithm>
 
 namespace tarnwell::ui {
 
@@ -12,8 +13,8 @@ AdaptiveBoxLayout::AdaptiveBoxLayout(int rowSpacing, int columnSpacing, QWidget*
 
 AdaptiveBoxLayout::~AdaptiveBoxLayout()
 {
-    for (QLayoutItem* item : m_items) {
-        delete item;
+    for (const Entry& entry : m_entries) {
+        delete entry.item;
     }
 }
 
@@ -29,61 +30,78 @@ void AdaptiveBoxLayout::setRowAlignment(Qt::Alignment alignment)
     invalidate();
 }
 
+void AdaptiveBoxLayout::addWidget(QWidget* widget, RowWidth rowWidth, int width)
+{
+    addChildWidget(widget);
+    addItem(new QWidgetItem(widget), rowWidth, width);
+}
+
+void AdaptiveBoxLayout::addLayout(QLayout* layout, RowWidth rowWidth, int width)
+{
+    addChildLayout(layout);
+    addItem(layout, rowWidth, width);
+}
+
+void AdaptiveBoxLayout::addItem(QLayoutItem* item, RowWidth rowWidth, int width)
+{
+    m_entries.push_back({item, rowWidth, width});
+    invalidate();
+}
+
 void AdaptiveBoxLayout::addItem(QLayoutItem* item)
 {
-    m_items.push_back(item);
-    invalidate();
+    addItem(item, RowWidth::preferred, 0);
 }
 
 QLayoutItem* AdaptiveBoxLayout::itemAt(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(m_items.size())) {
+    if (index < 0 || index >= static_cast<int>(m_entries.size())) {
         return nullptr;
     }
-    return m_items[static_cast<std::size_t>(index)];
+    return m_entries[static_cast<std::size_t>(index)].item;
 }
 
 QLayoutItem* AdaptiveBoxLayout::takeAt(int index)
 {
-    if (index < 0 || index >= static_cast<int>(m_items.size())) {
+    if (index < 0 || index >= static_cast<int>(m_entries.size())) {
         return nullptr;
     }
-    QLayoutItem* item = m_items[static_cast<std::size_t>(index)];
-    m_items.erase(m_items.begin() + index);
+    QLayoutItem* item = m_entries[static_cast<std::size_t>(index)].item;
+    m_entries.erase(m_entries.begin() + index);
     invalidate();
     return item;
 }
 
 int AdaptiveBoxLayout::count() const
 {
-    return static_cast<int>(m_items.size());
+    return static_cast<int>(m_entries.size());
 }
 
-void AdaptiveBoxLayout::invalidate()
+std::vector<AdaptiveBoxLayout::Entry> AdaptiveBoxLayout::visibleEntries() const
 {
-    QLayout::invalidate();
-}
-
-std::vector<QLayoutItem*> AdaptiveBoxLayout::visibleItems() const
-{
-    std::vector<QLayoutItem*> result;
-    for (QLayoutItem* item : m_items) {
-        if (!item->isEmpty()) {
-            result.push_back(item);
+    std::vector<Entry> result;
+    for (const Entry& entry : m_entries) {
+        if (!entry.item->isEmpty()) {
+            result.push_back(entry);
         }
     }
     return result;
 }
 
+int AdaptiveBoxLayout::leastRowWidth(const Entry& entry)
+{
+    return entry.rowWidth == RowWidth::preferred ? entry.item->sizeHint().width() : entry.width;
+}
+
 int AdaptiveBoxLayout::rowWidth() const
 {
-    const auto items = visibleItems();
+    const auto entries = visibleEntries();
     int width = 0;
-    for (QLayoutItem* item : items) {
-        width += item->sizeHint().width();
+    for (const Entry& entry : entries) {
+        width += leastRowWidth(entry);
     }
-    if (!items.empty()) {
-        width += m_rowSpacing * static_cast<int>(items.size() - 1);
+    if (!entries.empty()) {
+        width += m_rowSpacing * static_cast<int>(entries.size() - 1);
     }
     const QMargins margins = contentsMargins();
     return width + margins.left() + margins.right();
@@ -104,8 +122,8 @@ int AdaptiveBoxLayout::itemHeight(QLayoutItem* item, int width)
 
 int AdaptiveBoxLayout::arrange(const QRect& inner, bool apply) const
 {
-    const auto items = visibleItems();
-    if (items.empty()) {
+    const auto entries = visibleEntries();
+    if (entries.empty()) {
         return 0;
     }
     const QMargins margins = contentsMargins();
@@ -113,80 +131,88 @@ int AdaptiveBoxLayout::arrange(const QRect& inner, bool apply) const
     if (apply) {
         const_cast<AdaptiveBoxLayout*>(this)->m_row = row;
     }
+    const auto n = static_cast<int>(entries.size());
     if (row) {
         std::vector<int> widths;
-        int used = m_rowSpacing * static_cast<int>(items.size() - 1);
-        for (QLayoutItem* item : items) {
-            widths.push_back(item->sizeHint().width());
+        int used = m_rowSpacing * (n - 1);
+        int resting = 0;
+        for (const Entry& entry : entries) {
+            const bool rest = entry.rowWidth == RowWidth::rest;
+            widths.push_back(rest ? 0 : leastRowWidth(entry));
             used += widths.back();
+            resting += rest ? 1 : 0;
         }
-        if (m_fill) {
-            const int extra = std::max(0, inner.width() - used);
-            const auto n = static_cast<int>(items.size());
-            for (int i = 0; i < n; ++i) {
-                widths[static_cast<std::size_t>(i)] += extra / n + (i < extra % n ? 1 : 0);
+        // What is left goes to the items that take the rest, or with fill to all; the first ones
+        // get the odd pixels.
+        const int extra = std::max(0, inner.width() - used);
+        const int sharing = resting > 0 ? resting : (m_fill ? n : 0);
+        for (int i = 0, shared = 0; i < n && sharing > 0; ++i) {
+            if (resting == 0 || entries[static_cast<std::size_t>(i)].rowWidth == RowWidth::rest) {
+                widths[static_cast<std::size_t>(i)] += extra / sharing + (shared < extra % sharing ? 1 : 0);
+                ++shared;
             }
         }
         int height = 0;
         std::vector<int> heights;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            heights.push_back(itemHeight(items[i], widths[i]));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            heights.push_back(itemHeight(entries[i].item, widths[i]));
             height = std::max(height, heights.back());
         }
         if (apply) {
             int x = inner.left();
-            for (std::size_t i = 0; i < items.size(); ++i) {
+            for (std::size_t i = 0; i < entries.size(); ++i) {
                 int y = inner.top();
-                int h = heights[i];
+                const int h = heights[i];
                 if (m_rowAlignment & Qt::AlignVCenter) {
                     y += (height - h) / 2;
                 } else if (m_rowAlignment & Qt::AlignBottom) {
                     y += height - h;
                 }
-                items[i]->setGeometry(QRect(x, y, widths[i], h));
+                entries[i].item->setGeometry(QRect(x, y, widths[i], h));
                 x += widths[i] + m_rowSpacing;
             }
         }
         return height;
     }
     int y = inner.top();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        QLayoutItem* item = items[i];
-        const int width = m_fill ? inner.width() : std::min(inner.width(), item->sizeHint().width());
-        const int h = itemHeight(item, width);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
+        const bool full = m_fill || entry.rowWidth == RowWidth::rest;
+        const int width = full ? inner.width() : std::min(inner.width(), leastRowWidth(entry));
+        const int h = itemHeight(entry.item, width);
         if (apply) {
-            item->setGeometry(QRect(inner.left(), y, width, h));
+            entry.item->setGeometry(QRect(inner.left(), y, width, h));
         }
-        y += h + (i + 1 < items.size() ? m_columnSpacing : 0);
+        y += h + (i + 1 < entries.size() ? m_columnSpacing : 0);
     }
     return y - inner.top();
 }
 
 QSize AdaptiveBoxLayout::sizeHint() const
 {
-    const auto items = visibleItems();
-    int height = 0;
-    for (QLayoutItem* item : items) {
-        height = std::max(height, item->sizeHint().height());
+    // The row at the items' preferred widths (one that takes the rest at least its least width).
+    const auto entries = visibleEntries();
+    int width = 0;
+    for (const Entry& entry : entries) {
+        width += entry.rowWidth == RowWidth::rest ? std::max(entry.width, entry.item->sizeHint().width())
+                                                  : leastRowWidth(entry);
+    }
+    if (!entries.empty()) {
+        width += m_rowSpacing * static_cast<int>(entries.size() - 1);
     }
     const QMargins margins = contentsMargins();
-    return {rowWidth(), height + margins.top() + margins.bottom()};
+    width += margins.left() + margins.right();
+    return {width, heightForWidth(width)};
 }
 
 QSize AdaptiveBoxLayout::minimumSize() const
 {
-    const auto items = visibleItems();
     int width = 0;
-    int height = 0;
-    for (QLayoutItem* item : items) {
-        width = std::max(width, item->minimumSize().width());
-        height += item->minimumSize().height();
-    }
-    if (!items.empty()) {
-        height += m_columnSpacing * static_cast<int>(items.size() - 1);
+    for (const Entry& entry : visibleEntries()) {
+        width = std::max(width, entry.item->minimumSize().width());
     }
     const QMargins margins = contentsMargins();
-    return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
+    return {width + margins.left() + margins.right(), 0};
 }
 
 int AdaptiveBoxLayout::heightForWidth(int width) const

@@ -1,6 +1,6 @@
 #include "ui/onboarding/BoundariesStep.h"
 
-#include "ui/layouts/SideBySideLayout.h"
+#include "ui/layouts/AdaptiveBoxLayout.h"
 #include "ui/pages/ScheduleEditor.h"
 #include "ui/theme/Typeface.h"
 #include "ui/widgets/SymbolView.h"
@@ -50,7 +50,11 @@ BoundariesStep::BoundariesStep(std::function<core::QuorinSchedule()> currentSche
     column->addLayout(saved);
     column->addStretch(1);
 
-    m_columns = new SideBySideLayout(m_editor, side, editorMinimum, sideWidth, columnGap, this);
+    // The main column beside the panel, or the panel under it at the full width.
+    m_columns = new AdaptiveBoxLayout(columnGap, columnGap, this);
+    m_columns->setFill(true);
+    m_columns->addWidget(m_editor, AdaptiveBoxLayout::RowWidth::rest, editorMinimum);
+    m_columns->addWidget(side, AdaptiveBoxLayout::RowWidth::fixed, sideWidth);
 }
 
 void BoundariesStep::setModel(const uimodel::DashboardModel& model, const uimodel::DashboardActions& actions)

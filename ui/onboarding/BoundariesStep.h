@@ -10,7 +10,7 @@
 namespace tarnwell::ui {
 
 class ScheduleEditor;
-class SideBySideLayout;
+class AdaptiveBoxLayout;
 
 class BoundariesStep : public QWidget
 {
@@ -23,11 +23,11 @@ public:
     void setModel(const uimodel::DashboardModel& model, const uimodel::DashboardActions& actions);
 
     [[nodiscard]] ScheduleEditor* editor() const { return m_editor; }
-    [[nodiscard]] SideBySideLayout* columns() const { return m_columns; }
+    [[nodiscard]] AdaptiveBoxLayout* columns() const { return m_columns; }
 
 private:
     ScheduleEditor* m_editor;
-    SideBySideLayout* m_columns;
+    AdaptiveBoxLayout* m_columns;
 };
 
 } // namespace tarnwell::ui

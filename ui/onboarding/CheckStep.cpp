@@ -2,11 +2,11 @@
 
 #include "ui-model/AgentCardPresentation.h"
 #include "ui-model/ScheduleSummary.h"
-#include "ui/layouts/SideBySideLayout.h"
+#include "ui/layouts/AdaptiveBoxLayout.h"
 #include "ui/onboarding/AsidePanel.h"
 #include "ui/pages/SetupCheck.h"
 #include "ui/theme/Typeface.h"
-#include "ui/widgets/LineDivider.h"
+#include "ui/widgets/Divider.h"
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/ToneLabel.h"
 
@@ -57,7 +57,7 @@ CheckStep::CheckStep(QWidget* parent) : QWidget(parent), m_setupCheck(new SetupC
         m_explanations[index]->setLineSpacing(2);
         block->addWidget(m_explanations[index]);
         column->addLayout(block);
-        column->addWidget(new LineDivider(main));
+        column->addWidget(new Divider(main));
     }
     m_setupCheck->setParent(main);
     column->addWidget(m_setupCheck);
@@ -83,11 +83,15 @@ CheckStep::CheckStep(QWidget* parent) : QWidget(parent), m_setupCheck(new SetupC
         rowLayout->addWidget(m_rowTitles[i]);
         rowLayout->addWidget(m_rowValues[i]);
         aside->addWidget(row);
-        aside->addWidget(new LineDivider(panel));
+        aside->addWidget(new Divider(panel));
     }
     aside->addStretch(1);
 
-    m_columns = new SideBySideLayout(main, panel, mainMinimum, panelWidth, columnGap, this);
+    // The main column beside the panel, or the panel under it at the full width.
+    m_columns = new AdaptiveBoxLayout(columnGap, columnGap, this);
+    m_columns->setFill(true);
+    m_columns->addWidget(main, AdaptiveBoxLayout::RowWidth::rest, mainMinimum);
+    m_columns->addWidget(panel, AdaptiveBoxLayout::RowWidth::fixed, panelWidth);
 }
 
 ToneLabel* CheckStep::toneLabel(AgentID agent) const

@@ -11,7 +11,7 @@
 namespace tarnwell::ui {
 
 class SetupCheck;
-class SideBySideLayout;
+class AdaptiveBoxLayout;
 class TextLabel;
 class ToneLabel;
 
@@ -29,7 +29,7 @@ public:
     [[nodiscard]] ToneLabel* toneLabel(uimodel::AgentID agent) const;
     [[nodiscard]] TextLabel* explanation(uimodel::AgentID agent) const;
     [[nodiscard]] SetupCheck* setupCheck() const { return m_setupCheck; }
-    [[nodiscard]] SideBySideLayout* columns() const { return m_columns; }
+    [[nodiscard]] AdaptiveBoxLayout* columns() const { return m_columns; }
 
 private:
     std::array<ToneLabel*, 2> m_tones{};
@@ -37,7 +37,7 @@ private:
     SetupCheck* m_setupCheck;
     std::array<TextLabel*, summaryRows> m_rowTitles{};
     std::array<TextLabel*, summaryRows> m_rowValues{};
-    SideBySideLayout* m_columns = nullptr;
+    AdaptiveBoxLayout* m_columns = nullptr;
 };
 
 } // namespace tarnwell::ui

@@ -1,15 +1,15 @@
 #include "ui/onboarding/ConnectStep.h"
 
 #include "ui-model/AgentCardPresentation.h"
-#include "ui/layouts/SideBySideLayout.h"
+#include "ui/layouts/AdaptiveBoxLayout.h"
 #include "ui/onboarding/AsidePanel.h"
 #include "ui/theme/ArtImage.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/Typeface.h"
 #include "ui/widgets/Accessibility.h"
+#include "ui/widgets/Divider.h"
 #include "ui/widgets/KeyboardFocus.h"
-#include "ui/widgets/LineDivider.h"
 #include "ui/widgets/Notice.h"
 #include "ui/widgets/ScanButton.h"
 #include "ui/widgets/TextLabel.h"
@@ -156,7 +156,7 @@ ConnectStep::ConnectStep(uimodel::DashboardUIState& ui, QWidget* parent)
 
     for (AgentID agent : uimodel::allAgentIDs) {
         const auto index = static_cast<std::size_t>(agent);
-        column->addWidget(new LineDivider(main));
+        column->addWidget(new Divider(main));
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 14, 0, 14);
         row->setSpacing(12);
@@ -170,7 +170,7 @@ ConnectStep::ConnectStep(uimodel::DashboardUIState& ui, QWidget* parent)
         connect(toggle, &QAbstractButton::clicked, this,
                 [this, agent, toggle] { m_ui.setSelected(agent, !toggle->isChecked(), m_integration); });
     }
-    column->addWidget(new LineDivider(main));
+    column->addWidget(new Divider(main));
 
     // Each notice keeps 12 above it, and takes no room at all while hidden.
     for (Notice* notice : {m_errorNotice, m_reasonNotice}) {
@@ -213,7 +213,11 @@ ConnectStep::ConnectStep(uimodel::DashboardUIState& ui, QWidget* parent)
     caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     aside->addWidget(caption);
 
-    m_columns = new SideBySideLayout(main, panel, mainMinimum, panelWidth, columnGap, this);
+    // The main column beside the panel, or the panel under it at the full width.
+    m_columns = new AdaptiveBoxLayout(columnGap, columnGap, this);
+    m_columns->setFill(true);
+    m_columns->addWidget(main, AdaptiveBoxLayout::RowWidth::rest, mainMinimum);
+    m_columns->addWidget(panel, AdaptiveBoxLayout::RowWidth::fixed, panelWidth);
 }
 
 QWidget* ConnectStep::toggle(AgentID agent) const

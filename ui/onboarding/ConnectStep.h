@@ -16,7 +16,7 @@ namespace tarnwell::ui {
 
 class Notice;
 class ScanButton;
-class SideBySideLayout;
+class AdaptiveBoxLayout;
 class ToneLabel;
 
 class ConnectStep : public QWidget
@@ -36,7 +36,7 @@ public:
     [[nodiscard]] ToneLabel* toneLabel(uimodel::AgentID agent) const;
     [[nodiscard]] Notice* errorNotice() const { return m_errorNotice; }
     [[nodiscard]] Notice* reasonNotice() const { return m_reasonNotice; }
-    [[nodiscard]] SideBySideLayout* columns() const { return m_columns; }
+    [[nodiscard]] AdaptiveBoxLayout* columns() const { return m_columns; }
 
     // The error notice's text: the engine's error, or a sentence saying it gave none.
     [[nodiscard]] static QString errorText(const std::string& error);
@@ -51,7 +51,7 @@ private:
     std::array<ToneLabel*, 2> m_tones{};
     Notice* m_errorNotice;
     Notice* m_reasonNotice;
-    SideBySideLayout* m_columns = nullptr;
+    AdaptiveBoxLayout* m_columns = nullptr;
 };
 
 } // namespace tarnwell::ui

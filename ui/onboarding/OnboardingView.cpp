@@ -4,11 +4,10 @@
 #include "ui/onboarding/CheckStep.h"
 #include "ui/onboarding/ConnectStep.h"
 #include "ui/onboarding/StepIndicator.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/Typeface.h"
 #include "ui/widgets/BrandMark.h"
-#include "ui/widgets/LineDivider.h"
+#include "ui/widgets/Divider.h"
 #include "ui/widgets/QuorinButton.h"
 #include "ui/widgets/ScanButton.h"
 #include "ui/widgets/TextLabel.h"
@@ -29,6 +28,12 @@ namespace {
 
 constexpr int columnMaximumWidth = 1040;
 constexpr int stepCount = 3;
+
+// The titles and the step indicator's names, in step order.
+constexpr const char* onboardingTitles[] = {"Give your agents a closing time.",
+                                            "Set a schedule you can live with.",
+                                            "One last check. Then tools up."};
+constexpr const char* onboardingSteps[] = {"Connect agents", "Set boundaries", "Check setup"};
 
 // A plain background in one Brand colour.
 class Fill final : public QWidget
@@ -87,7 +92,7 @@ OnboardingView::OnboardingView(PageContext context, QWidget* parent)
     m_later->setTextColor(BrandColor::red);
     header->addWidget(m_later, 0, Qt::AlignVCenter);
     column->addLayout(header);
-    column->addWidget(new LineDivider(this));
+    column->addWidget(new Divider(this));
 
     // The step area: the step row, the title and the step's content, at most 1040 wide, centred.
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -122,7 +127,7 @@ OnboardingView::OnboardingView(PageContext context, QWidget* parent)
     centring->addStretch(1);
     m_scroll->setWidget(area);
     column->addWidget(m_scroll, 1);
-    column->addWidget(new LineDivider(this));
+    column->addWidget(new Divider(this));
 
     // Footer: Back or the note, then the primary button.
     auto* footbar = new Fill(BrandColor::paper, this);
@@ -288,7 +293,5 @@ void OnboardingView::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(this);
     painter.fillRect(rect(), Brand::cream());
 }
-
-TW_REGISTER_ONBOARDING(OnboardingView)
 
 } // namespace tarnwell::ui

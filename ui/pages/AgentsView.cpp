@@ -4,7 +4,6 @@
 #include "ui-model/AgentCardPresentation.h"
 #include "ui/pages/AgentCard.h"
 #include "ui/pages/SetupCheck.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/theme/Typeface.h"
 #include "ui/widgets/Disclosure.h"
 #include "ui/widgets/Notice.h"
@@ -158,5 +157,3 @@ void AgentsView::refreshRequested()
 }
 
 } // namespace tarnwell::ui
-
-TW_REGISTER_PAGE(tarnwell::uimodel::DashboardSection::agents, tarnwell::ui::AgentsView)

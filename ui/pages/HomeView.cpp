@@ -7,7 +7,6 @@
 #include "ui/pages/PinsCard.h"
 #include "ui/pages/StatusActions.h"
 #include "ui/pages/StatusPanel.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/widgets/LinkButton.h"
 #include "ui/widgets/QuorinButton.h"
 
@@ -81,5 +80,3 @@ void HomeView::go(DashboardSection section)
 }
 
 } // namespace tarnwell::ui
-
-TW_REGISTER_PAGE(tarnwell::uimodel::DashboardSection::home, tarnwell::ui::HomeView)

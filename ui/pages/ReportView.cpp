@@ -5,13 +5,12 @@
 #include "ui/pages/ReportFigures.h"
 #include "ui/pages/WeeklyChart.h"
 #include "ui/sheets/DocumentExporter.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/Typeface.h"
 #include "ui/widgets/Accessibility.h"
 #include "ui/widgets/CardFrame.h"
 #include "ui/widgets/CardHeading.h"
-#include "ui/widgets/LineDivider.h"
+#include "ui/widgets/Divider.h"
 #include "ui/widgets/PageHeader.h"
 #include "ui/widgets/QuorinButton.h"
 #include "ui/widgets/SymbolView.h"
@@ -254,7 +253,7 @@ ReportView::ReportView(PageContext context, QWidget* parent)
     // The title keeps its width; the accessories give way (the average first).
     heading->titleLabel()->setMinimumWidth(heading->titleLabel()->sizeHint().width());
     chartColumn->addWidget(heading);
-    chartColumn->addWidget(new LineDivider(chartCard));
+    chartColumn->addWidget(new Divider(chartCard));
     auto* chartFrame = new QVBoxLayout;
     chartFrame->setContentsMargins(20, 20, 20, 20);
     m_chart->setParent(chartCard);
@@ -268,13 +267,13 @@ ReportView::ReportView(PageContext context, QWidget* parent)
     changesColumn->setSpacing(0);
     changesColumn->addWidget(new CardHeading(QStringLiteral("Changes made outside Tarnwell"),
                                              "exclamationmark.bubble", nullptr, m_changesCard));
-    changesColumn->addWidget(new LineDivider(m_changesCard));
+    changesColumn->addWidget(new Divider(m_changesCard));
     auto* list = new QVBoxLayout;
     list->setContentsMargins(18, 0, 18, 6);
     list->setSpacing(0);
     for (std::size_t i = 0; i < maximumChanges; ++i) {
         if (i > 0) {
-            m_rowRules[i - 1] = new LineDivider(m_changesCard);
+            m_rowRules[i - 1] = new Divider(m_changesCard);
             list->addWidget(m_rowRules[i - 1]);
         }
         m_rows[i] = new ChangeRow(m_changesCard);
@@ -339,7 +338,5 @@ void ReportView::exportReport()
         }
     });
 }
-
-TW_REGISTER_PAGE(uimodel::DashboardSection::report, ReportView)
 
 } // namespace tarnwell::ui

@@ -13,7 +13,7 @@
 namespace tarnwell::ui {
 
 class CardFrame;
-class LineDivider;
+class Divider;
 class QuorinButton;
 class ReportFigures;
 class TextLabel;
@@ -49,7 +49,7 @@ private:
     Accessories* m_accessories;
     CardFrame* m_changesCard;
     std::array<ChangeRow*, maximumChanges> m_rows{};
-    std::array<LineDivider*, maximumChanges - 1> m_rowRules{};
+    std::array<Divider*, maximumChanges - 1> m_rowRules{};
 };
 
 } // namespace tarnwell::ui

@@ -1,7 +1,6 @@
 #include "ui/pages/ScheduleView.h"
 
 #include "ui/pages/ScheduleEditor.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/widgets/PageHeader.h"
 
 #include <QVBoxLayout>
@@ -29,7 +28,5 @@ void ScheduleView::setModel(const uimodel::DashboardModel& model, const uimodel:
 {
     m_editor->setModel(model, actions);
 }
-
-TW_REGISTER_PAGE(uimodel::DashboardSection::schedule, ScheduleView)
 
 } // namespace tarnwell::ui

@@ -1,12 +1,12 @@
 #include "ui/pages/SettingsView.h"
 
 #include "ui-model/SettingsPresentation.h"
-#include "ui/shell/PageRegistry.h"
+#include "ui/layouts/AdaptiveBoxLayout.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/Typeface.h"
 #include "ui/widgets/Accessibility.h"
 #include "ui/widgets/CardFrame.h"
-#include "ui/widgets/LineDivider.h"
+#include "ui/widgets/Divider.h"
 #include "ui/widgets/PageHeader.h"
 #include "ui/widgets/QuorinButton.h"
 #include "ui/widgets/SwitchButton.h"
@@ -48,7 +48,8 @@ public:
     Row(const QString& title, QWidget* parent)
         : QWidget(parent), m_title(new TextLabel(title, Typeface::strong(13), BrandColor::ink, this)),
           m_detail(new TextLabel(QString(), Typeface::caption(13), BrandColor::muted, this)),
-          m_controls(new QWidget(this)), m_controlRow(new QHBoxLayout(m_controls))
+          m_controls(new QWidget(this)), m_controlRow(new QHBoxLayout(m_controls)),
+          m_layout(new AdaptiveBoxLayout(gap, controlsGap, this))
     {
         m_title->setWordWrap(true);
         m_detail->setWordWrap(true);
@@ -56,6 +57,14 @@ public:
         m_controlRow->setContentsMargins(0, 0, 0, 0);
         m_controlRow->setSpacing(8);
         m_controls->installEventFilter(this);
+        auto* text = new QVBoxLayout;
+        text->setContentsMargins(0, 0, 0, 0);
+        text->setSpacing(lineGap);
+        text->addWidget(m_title);
+        text->addWidget(m_detail);
+        m_layout->setRowAlignment(Qt::AlignVCenter);
+        m_layout->addLayout(text, AdaptiveBoxLayout::RowWidth::rest, minimumTextWidth);
+        m_layout->addItem(new ControlsItem(m_controls));
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -81,7 +90,7 @@ public:
     [[nodiscard]] TextLabel* detail() const { return m_detail; }
 
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override { return arrange(width, false); }
+    [[nodiscard]] int heightForWidth(int width) const override { return m_layout->heightForWidth(width); }
     [[nodiscard]] QSize sizeHint() const override
     {
         constexpr int width = 520;
@@ -89,15 +98,11 @@ public:
     }
     [[nodiscard]] QSize minimumSizeHint() const override
     {
-        return {std::max(minimumTextWidth, controlsSize().width()), m_title->sizeHint().height()};
+        return {std::max(minimumTextWidth, ControlsItem::size(m_controls).width()),
+                m_title->sizeHint().height()};
     }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        arrange(width(), true);
-    }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // The controls' own layout changed (a button shown, hidden or relabelled).
@@ -109,71 +114,46 @@ protected:
 
 private:
     static constexpr int gap = 24;               // between the text and the controls
+    static constexpr int controlsGap = 10;       // between the text and the controls under it
     static constexpr int minimumTextWidth = 200; // narrower than this, the controls go below
     static constexpr int lineGap = 3;            // between the title and the explanation
 
-    [[nodiscard]] bool hasControls() const
+    // The box of controls as an item of the row: as large as its controls ask, and no item at all
+    // while none of them is shown (the box itself stays, for the next control shown in it).
+    class ControlsItem final : public QWidgetItem
     {
-        const auto children = m_controls->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        return std::any_of(children.begin(), children.end(),
-                           [this](QWidget* child) { return child->isVisibleTo(m_controls); });
-    }
-    [[nodiscard]] QSize controlsSize() const
-    {
-        return hasControls() ? m_controls->layout()->sizeHint() : QSize(0, 0);
-    }
-    [[nodiscard]] int textWidthFor(int width) const
-    {
-        return hasControls() ? width - controlsSize().width() - gap : width;
-    }
-    [[nodiscard]] int textHeight(int width) const
-    {
-        int height = m_title->heightForWidth(width);
-        if (!m_detail->text().isEmpty()) {
-            height += lineGap + m_detail->heightForWidth(width);
-        }
-        return height;
-    }
+    public:
+        using QWidgetItem::QWidgetItem;
 
-    // Places the parts for a width (or only measures, when `apply` is false); the height used.
-    int arrange(int width, bool apply) const
-    {
-        const QSize controls = controlsSize();
-        const bool stacked = hasControls() && textWidthFor(width) < minimumTextWidth;
-        const int textWidth = stacked ? width : std::max(1, textWidthFor(width));
-        const int text = textHeight(textWidth);
-        int height = 0;
-        int textTop = 0;
-        int controlsTop = 0;
-        if (stacked) {
-            height = text + 10 + controls.height();
-            controlsTop = text + 10;
-        } else {
-            height = std::max(text, controls.height());
-            textTop = (height - text) / 2;
-            controlsTop = (height - controls.height()) / 2;
+        [[nodiscard]] static QSize size(const QWidget* controls)
+        {
+            return hasControls(controls) ? controls->layout()->sizeHint() : QSize(0, 0);
         }
-        if (apply) {
-            const int titleHeight = m_title->heightForWidth(textWidth);
-            m_title->setGeometry(0, textTop, textWidth, titleHeight);
-            m_detail->setGeometry(0, textTop + titleHeight + lineGap, textWidth,
-                                  m_detail->heightForWidth(textWidth));
-            const int left = stacked ? 0 : width - controls.width();
-            m_controls->setGeometry(left, controlsTop, controls.width(), controls.height());
-        }
-        return height;
-    }
+        [[nodiscard]] bool isEmpty() const override { return !hasControls(widget()); }
+        [[nodiscard]] QSize sizeHint() const override { return size(widget()); }
+        [[nodiscard]] bool hasHeightForWidth() const override { return false; }
 
+    private:
+        [[nodiscard]] static bool hasControls(const QWidget* controls)
+        {
+            const auto children = controls->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            return std::any_of(children.begin(), children.end(),
+                               [controls](QWidget* child) { return child->isVisibleTo(controls); });
+        }
+    };
+
+    // Measures and places the parts again at once (activating the layout also tells the card).
     void relayout()
     {
-        updateGeometry();
-        arrange(width(), true);
+        m_layout->invalidate();
+        m_layout->activate();
     }
 
     TextLabel* m_title;
     TextLabel* m_detail;
     QWidget* m_controls;
     QHBoxLayout* m_controlRow;
+    AdaptiveBoxLayout* m_layout;
 };
 
 // A card with its label above it: the symbol and the title (a heading), then the card holding
@@ -206,9 +186,9 @@ public:
         item->setParent(m_card);
         m_items->addWidget(item);
     }
-    LineDivider* addDivider()
+    Divider* addDivider()
     {
-        auto* divider = new LineDivider(m_card);
+        auto* divider = new Divider(m_card);
         m_items->addWidget(divider);
         return divider;
     }
@@ -482,7 +462,5 @@ void SettingsView::confirmUninstall()
         actions.uninstall();
     }
 }
-
-TW_REGISTER_PAGE(uimodel::DashboardSection::settings, SettingsView)
 
 } // namespace tarnwell::ui

@@ -2,7 +2,6 @@
 
 #include "ui-model/Badge.h"
 #include "ui-model/WholeNumbers.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/theme/QuorinResources.h"
 #include "ui/theme/Typeface.h"
 #include "ui/widgets/PinView.h"
@@ -101,7 +100,5 @@ QAbstractButton* BadgesSheet::defaultButton() const
 {
     return m_done;
 }
-
-TW_REGISTER_SHEET(uimodel::DashboardSheet::badges, BadgesSheet)
 
 } // namespace tarnwell::ui

@@ -1,7 +1,6 @@
 #include "ui/sheets/CoffeeBreakSheet.h"
 
 #include "ui-model/CoffeeBreakPresentation.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/theme/ArtImage.h"
 #include "ui/theme/QuorinResources.h"
 #include "ui/theme/Typeface.h"
@@ -155,7 +154,5 @@ void CoffeeBreakSheet::endBreakEarly()
     actions.endBreak();
     dismiss();
 }
-
-TW_REGISTER_SHEET(uimodel::DashboardSheet::coffeeBreak, CoffeeBreakSheet)
 
 } // namespace tarnwell::ui

@@ -2,7 +2,6 @@
 
 #include "ui-model/WholeNumbers.h"
 #include "ui/sheets/DocumentPreview.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/theme/QuorinResources.h"
 #include "ui/theme/Typeface.h"
 #include "ui/widgets/QuorinButton.h"
@@ -105,8 +104,5 @@ void DocumentSheet::save(DocumentExporter::Format format)
         }
     });
 }
-
-TW_REGISTER_SHEET(uimodel::DashboardSheet::certificate, DocumentSheet)
-TW_REGISTER_SHEET(uimodel::DashboardSheet::overtimeNotice, DocumentSheet)
 
 } // namespace tarnwell::ui

@@ -1,6 +1,5 @@
 #include "ui/sheets/StrikeSheet.h"
 
-#include "ui/shell/PageRegistry.h"
 #include "ui/theme/ArtImage.h"
 #include "ui/theme/QuorinResources.h"
 #include "ui/theme/Typeface.h"
@@ -113,7 +112,5 @@ void StrikeSheet::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     m_stamp->paintStamp(painter, QRectF(m_stamp->geometry()));
 }
-
-TW_REGISTER_SHEET(uimodel::DashboardSheet::strike, StrikeSheet)
 
 } // namespace tarnwell::ui

@@ -1,10 +1,10 @@
 #include "ui/shell/DashboardView.h"
 
 #include "ui/shell/FocusOrder.h"
-#include "ui/shell/PageRegistry.h"
 #include "ui/shell/SheetHost.h"
 #include "ui/shell/SheetView.h"
 #include "ui/shell/Sidebar.h"
+#include "ui/shell/SidebarItem.h"
 #include "ui/shell/ToastView.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/Motion.h"
@@ -98,8 +98,8 @@ bool activateFocused(const QWidget* view)
 
 } // namespace
 
-DashboardView::DashboardView(PageContext context, QWidget* parent)
-    : QWidget(parent), m_context(std::move(context)), m_ui(*m_context.ui)
+DashboardView::DashboardView(PageContext context, PageTable pages, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_pages(std::move(pages)), m_ui(*m_context.ui)
 {
     QuorinResources::registerFonts();
     installAccessibility();
@@ -147,7 +147,7 @@ DashboardView::DashboardView(PageContext context, QWidget* parent)
     m_stack->addWidget(m_main);
     m_stack->addWidget(m_onboardingHost);
 
-    m_sheetHost = new SheetHost(m_context, this);
+    m_sheetHost = new SheetHost(m_context, m_pages, this);
     m_toast = new ToastView(this);
 
     m_sidebarAnimation = new QVariantAnimation(this);
@@ -241,8 +241,7 @@ void DashboardView::createActions()
 {
     for (DashboardSection section : uimodel::allDashboardSections) {
         auto* action = new QAction(QString::fromUtf8(uimodel::title(section)), this);
-        action->setShortcut(
-            QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(section))));
+        action->setShortcut(sectionShortcut(section));
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, [this, section] { m_ui.navigate(section); });
         addAction(action);
@@ -327,7 +326,7 @@ void DashboardView::syncOnboarding()
 {
     if (m_ui.onboardingOpen()) {
         if (m_onboarding == nullptr) {
-            DashboardPage* flow = PageRegistry::instance().makeOnboarding(m_context);
+            DashboardPage* flow = m_pages.makeOnboarding(m_context);
             flow->setParent(m_onboardingHost);
             m_onboardingHost->layout()->addWidget(flow);
             flow->setModel(m_model, m_actions);
@@ -364,7 +363,7 @@ void DashboardView::syncPage()
         m_pageFrame->layout()->removeWidget(old);
         old->deleteLater();
     }
-    DashboardPage* page = PageRegistry::instance().makePage(section, m_context);
+    DashboardPage* page = m_pages.makePage(section, m_context);
     page->setParent(m_pageFrame);
     static_cast<QVBoxLayout*>(m_pageFrame->layout())->insertWidget(0, page);
     page->setModel(m_model, m_actions);

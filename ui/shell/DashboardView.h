@@ -18,12 +18,13 @@
 // page keys scroll, and goes back to the control when it is shown and enabled again. The view
 // also holds the focus when the window first opens, so Return there is the default action.
 //
-// Pages come from the PageRegistry; a page is built when its section comes into view and
-// receives every snapshot through setModel after that.
+// Pages, the onboarding flow and sheets come from the PageTable it is given; a page is built when
+// its section comes into view and receives every snapshot through setModel after that.
 
 #include "ui-model/DashboardUIState.h"
 #include "ui-model/Models.h"
 #include "ui/shell/DashboardPage.h"
+#include "ui/shell/PageTable.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -51,8 +52,9 @@ public:
     static constexpr int sidebarWidth = 216;
     static constexpr int columnMaximumWidth = 1040;
 
-    // context.ui must be set and outlive the view.
-    explicit DashboardView(PageContext context, QWidget* parent = nullptr);
+    // context.ui must be set and outlive the view; `pages` builds what it shows (dashboardPages()
+    // in the program).
+    DashboardView(PageContext context, PageTable pages, QWidget* parent = nullptr);
     ~DashboardView() override;
 
     void setModel(const uimodel::DashboardModel& model, const uimodel::DashboardActions& actions);
@@ -105,6 +107,7 @@ private:
     void createActions();
 
     PageContext m_context;
+    PageTable m_pages;
     uimodel::DashboardUIState& m_ui;
     uimodel::DashboardModel m_model;
     uimodel::DashboardActions m_actions;

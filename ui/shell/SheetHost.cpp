@@ -1,6 +1,5 @@
 #include "ui/shell/SheetHost.h"
 
-#include "ui/shell/PageRegistry.h"
 #include "ui/shell/SheetView.h"
 #include "ui/theme/Appearance.h"
 #include "ui/theme/Brand.h"
@@ -58,8 +57,8 @@ private:
     SheetView::Look m_look = SheetView::Look::light;
 };
 
-SheetHost::SheetHost(PageContext context, QWidget* parent)
-    : QWidget(parent), m_context(std::move(context)), m_panel(new Panel(this)),
+SheetHost::SheetHost(PageContext context, PageTable pages, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_pages(std::move(pages)), m_panel(new Panel(this)),
       m_scroll(new QScrollArea(m_panel))
 {
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -103,7 +102,7 @@ void SheetHost::sync(const uimodel::DashboardModel& model, const uimodel::Dashbo
         hide();
         return;
     }
-    SheetView* sheet = PageRegistry::instance().makeSheet(*wanted, m_context);
+    SheetView* sheet = m_pages.makeSheet(*wanted, m_context);
     sheet->setModel(model, actions);
     m_sheet = sheet;
     m_panel->setLook(sheet->look());

@@ -6,6 +6,7 @@
 // closes).
 
 #include "ui/shell/DashboardPage.h"
+#include "ui/shell/PageTable.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +23,8 @@ class SheetHost : public QWidget
     Q_OBJECT
 
 public:
-    SheetHost(PageContext context, QWidget* parent);
+    // The sheets come from `pages`.
+    SheetHost(PageContext context, PageTable pages, QWidget* parent);
 
     // Follows ui.sheet: builds, replaces or removes the content.
     void sync(const uimodel::DashboardModel& model, const uimodel::DashboardActions& actions);
@@ -40,6 +42,7 @@ private:
     class Panel;
 
     PageContext m_context;
+    PageTable m_pages;
     Panel* m_panel;
     QScrollArea* m_scroll;
     SheetView* m_sheet = nullptr;

@@ -28,9 +28,7 @@ namespace {
 
 QString shortcutText(DashboardSection section)
 {
-    const int digit = static_cast<int>(section);
-    return QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + digit))
-        .toString(QKeySequence::NativeText);
+    return sectionShortcut(section).toString(QKeySequence::NativeText);
 }
 
 QString toggleShortcutText()

@@ -21,12 +21,16 @@ constexpr int spacing = 10;
 
 QString sectionHint(uimodel::DashboardSection section)
 {
-    const int digit = static_cast<int>(section);
-    return QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + digit))
-        .toString(QKeySequence::NativeText);
+    return sectionShortcut(section).toString(QKeySequence::NativeText);
 }
 
 } // namespace
+
+QKeySequence sectionShortcut(uimodel::DashboardSection section)
+{
+    return QKeySequence::fromString(QStringLiteral("Ctrl+") + QString::fromUtf8(uimodel::info(section).key),
+                                    QKeySequence::PortableText);
+}
 
 SidebarItem::SidebarItem(uimodel::DashboardSection section, QWidget* parent)
     : QAbstractButton(parent), m_section(section)

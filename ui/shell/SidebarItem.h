@@ -6,10 +6,14 @@
 #include "ui-model/Models.h"
 
 #include <QAbstractButton>
+#include <QKeySequence>
 
 class QPainter;
 
 namespace tarnwell::ui {
+
+// The window's shortcut for a section: Ctrl with the section's key in the table of sections.
+[[nodiscard]] QKeySequence sectionShortcut(uimodel::DashboardSection section);
 
 class SidebarItem : public QAbstractButton
 {

@@ -1,6 +1,7 @@
 #pragma once
 // A 1 px horizontal rule in a Brand colour (Brand line by default), for the lines between a
-// card's heading and body and between rows. Decorative: hidden from assistive technology.
+// card's heading and body, between the rows of a list and between the parts of a page.
+// Decorative: hidden from assistive technology.
 
 #include "ui/theme/Brand.h"
 
