@@ -10,7 +10,7 @@
 // exactly the widgets it had before (the same objects, none added or removed).
 // Usage: tarnwell-ui-bench [iterations] [section]  (defaults: 200, home)
 #include "Measure.h"
-#include "ui/UiFixture.h"
+#include "testsupport/qt/UiFixture.h"
 #include "ui/shell/DashboardView.h"
 #include "ui/shell/PageRegistry.h"
 #include "ui/theme/Motion.h"

@@ -4,7 +4,7 @@
 #include "app/DashboardWindow.h"
 
 #include "app/QuorinMenu.h"
-#include "ui/UiFixture.h"
+#include "testsupport/qt/UiFixture.h"
 #include "ui/shell/DashboardView.h"
 
 #include <QAction>

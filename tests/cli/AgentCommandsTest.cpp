@@ -2,7 +2,7 @@
 // run them: in a scratch home and data folder, with a controlled environment.
 
 #include "core/JSONValue.h"
-#include "support/TestFiles.h"
+#include "testsupport/TestFiles.h"
 
 #include <cstdlib>
 #include <fcntl.h>

@@ -4,7 +4,7 @@
 
 #include "core/JSONValue.h"
 #include "engine/ActivityLock.h"
-#include "support/EngineRun.h"
+#include "testsupport/EngineRun.h"
 
 #include <fcntl.h>
 #include <filesystem>

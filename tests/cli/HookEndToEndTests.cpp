@@ -3,7 +3,7 @@
 // "activity.json" under many hooks at once and under hooks killed at random moments.
 
 #include "core/JSONValue.h"
-#include "support/EngineRun.h"
+#include "testsupport/EngineRun.h"
 
 #include <algorithm>
 #include <atomic>

@@ -6,7 +6,7 @@
 #include "engine/Engine.h"
 #include "integration/EngineAgents.h"
 #include "integration/PathNames.h"
-#include "support/TestFiles.h"
+#include "testsupport/TestFiles.h"
 
 #include <filesystem>
 #include <fstream>

@@ -4,7 +4,7 @@
 #include "store/desktop/FileManagerRevealer.h"
 
 #include "StandIns.h"
-#include "store/Fakes.h"
+#include "testsupport/qt/Fakes.h"
 
 #include <QDir>
 #include <QTemporaryDir>

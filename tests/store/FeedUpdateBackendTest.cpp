@@ -3,13 +3,13 @@
 // in when the application quits, and every failure leaves the installed copy as it was.
 #include "store/update/FeedUpdateBackend.h"
 
+#include "UpdaterTestSupport.h"
 #include "store/update/AppUpdater.h"
 #include "store/update/UpdateArchive.h"
 #include "store/update/UpdateInstaller.h"
 #include "store/update/UpdateMessages.h"
-#include "tests/store/Fakes.h"
-#include "tests/store/UpdaterTestSupport.h"
-#include "tests/support/TestFiles.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/qt/Fakes.h"
 
 #include <QProcess>
 #include <QSettings>

@@ -2,11 +2,11 @@
 // move in a temporary home folder whose path would break any script that pasted it into its text.
 #include "store/update/MoveToApplications.h"
 
+#include "UpdaterTestSupport.h"
 #include "store/desktop/DesktopTrash.h"
-#include "tests/store/Fakes.h"
-#include "tests/store/ScopedEnvironment.h"
-#include "tests/store/UpdaterTestSupport.h"
-#include "tests/support/TestFiles.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/qt/Fakes.h"
+#include "testsupport/qt/ScopedEnvironment.h"
 
 #include <QProcess>
 #include <QTest>

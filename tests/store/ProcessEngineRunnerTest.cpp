@@ -4,7 +4,7 @@
 
 #include "store/desktop/ProcessEngineRunner.h"
 
-#include "support/TestFiles.h"
+#include "testsupport/TestFiles.h"
 
 #include <QTest>
 #include <algorithm>

@@ -3,7 +3,7 @@
 // command, Ctrl+R, plain text from the engine, and the launcher command.
 #include "ui/pages/AgentsView.h"
 
-#include "ui/UiTest.h"
+#include "UiTest.h"
 #include "ui/pages/AgentCard.h"
 #include "ui/pages/SetupCheck.h"
 #include "ui/shell/DashboardView.h"

@@ -1,7 +1,7 @@
 #include "ui/sheets/BadgesSheet.h"
 
+#include "UiTest.h"
 #include "ui-model/Badge.h"
-#include "ui/UiTest.h"
 #include "ui/shell/DashboardView.h"
 #include "ui/shell/PageRegistry.h"
 #include "ui/shell/SheetHost.h"

@@ -1,4 +1,4 @@
-#include "ui/UiTest.h"
+#include "UiTest.h"
 #include "ui/sheets/CoffeeBreakSheet.h"
 #include "ui/sheets/StrikeSheet.h"
 #include "ui/shell/DashboardView.h"

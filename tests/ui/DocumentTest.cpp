@@ -1,5 +1,5 @@
-#include "ui/FakeFileChooser.h"
-#include "ui/UiTest.h"
+#include "FakeFileChooser.h"
+#include "UiTest.h"
 #include "ui/sheets/DocumentExporter.h"
 #include "ui/sheets/DocumentPreview.h"
 #include "ui/sheets/DocumentSheet.h"

@@ -1,6 +1,6 @@
 #include "ui/onboarding/OnboardingView.h"
 
-#include "ui/UiTest.h"
+#include "UiTest.h"
 #include "ui/layouts/SideBySideLayout.h"
 #include "ui/onboarding/BoundariesStep.h"
 #include "ui/onboarding/CheckStep.h"

@@ -1,7 +1,7 @@
 #include "ui/pages/ReportView.h"
 
-#include "ui/FakeFileChooser.h"
-#include "ui/UiTest.h"
+#include "FakeFileChooser.h"
+#include "UiTest.h"
 #include "ui/pages/ReportFigures.h"
 #include "ui/pages/WeeklyChart.h"
 #include "ui/shell/PageRegistry.h"

@@ -1,7 +1,7 @@
 #include "ui/pages/ScheduleView.h"
 
+#include "UiTest.h"
 #include "ui-model/SchedulePresets.h"
-#include "ui/UiTest.h"
 #include "ui/pages/ScheduleCard.h"
 #include "ui/pages/ScheduleEditor.h"
 #include "ui/shell/PageRegistry.h"

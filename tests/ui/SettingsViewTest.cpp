@@ -1,7 +1,7 @@
 #include "ui/pages/SettingsView.h"
 
+#include "UiTest.h"
 #include "ui-model/SettingsPresentation.h"
-#include "ui/UiTest.h"
 #include "ui/shell/PageRegistry.h"
 #include "ui/widgets/QuorinButton.h"
 #include "ui/widgets/SwitchButton.h"

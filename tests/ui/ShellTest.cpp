@@ -1,4 +1,4 @@
-#include "ui/UiTest.h"
+#include "UiTest.h"
 #include "ui/shell/DashboardView.h"
 #include "ui/shell/PageRegistry.h"
 #include "ui/shell/SheetHost.h"

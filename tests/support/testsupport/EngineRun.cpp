@@ -1,4 +1,4 @@
-#include "EngineRun.h"
+#include "testsupport/EngineRun.h"
 
 #include <cerrno>
 #include <csignal>

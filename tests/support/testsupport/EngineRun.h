@@ -2,7 +2,7 @@
 // Runs the built engine executable as the agents and the application do: given arguments, a
 // given environment, bytes on standard input; collects the exit status and both output streams.
 
-#include "support/TestFiles.h"
+#include "testsupport/TestFiles.h"
 
 #include <chrono>
 #include <cstdio>
