@@ -138,7 +138,12 @@ TEST(QtSchedulerTest, TasksOfADestroyedSchedulerNeverRun)
         auto scheduler = std::make_unique<tarnwell::store::QtScheduler>();
         scheduler->after(0ms, [&] { ran = true; });
     }
-    QTest::qWait(30);
+    // A task due as soon, given later to a scheduler that lives: once it has run, the other one
+    // has had its turn.
+    tarnwell::store::QtScheduler witness;
+    bool witnessRan = false;
+    witness.after(0ms, [&] { witnessRan = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return witnessRan; }, 5'000));
     EXPECT_FALSE(ran);
 }
 

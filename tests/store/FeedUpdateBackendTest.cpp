@@ -271,6 +271,7 @@ TEST_F(FeedUpdateBackendTest, InstallAndRelaunchQuitsSwapsAndStartsTheNewCopyAft
     ASSERT_TRUE(running.waitForStarted());
     FeedUpdateBackend::Options options = this->options();
     options.relaunchAfterPid = running.processId();
+    const updatertest::CountingSleep sleeps(scratch() / "sleep");
     startUpdater(options);
     m_prompter.answers = {{0, false}};
     m_updater->checkForUpdates();
@@ -281,8 +282,9 @@ TEST_F(FeedUpdateBackendTest, InstallAndRelaunchQuitsSwapsAndStartsTheNewCopyAft
     EXPECT_EQ(liveVersion(), infoOf("2.0.0"));
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
 
-    // Still waiting while the process runs.
-    QTest::qWait(500);
+    // Still waiting while the process runs: the hand-over has looked at it twice, and slept after
+    // each look rather than starting the new copy.
+    ASSERT_TRUE(eventually([&] { return sleeps.count() >= 2; }));
     EXPECT_FALSE(fs::exists(marker()));
     running.kill();
     running.waitForFinished();
