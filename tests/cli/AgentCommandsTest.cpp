@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -29,7 +30,8 @@ void writeText(const std::string& path, const std::string& text,
                std::filesystem::perms perms = std::filesystem::perms::owner_read |
                                               std::filesystem::perms::owner_write)
 {
-    tarnwell::testing::writeText(path, text, perms);
+    // The general one, named by its own parameter types: this one, beside it, takes strings.
+    tarnwell::testing::writeText(std::filesystem::path(path), std::string_view(text), perms);
 }
 
 struct Outcome
