@@ -14,8 +14,8 @@
 // Without a private desktop it starts one itself (tests/desktop/run-desktop.sh).
 
 #include "Measure.h"
-#include "tests/desktop/StandIns.h"
-#include "tests/desktop/XWindows.h"
+#include "testsupport/desktop/StandIns.h"
+#include "testsupport/desktop/XWindows.h"
 
 #include <QCoreApplication>
 #include <QDir>

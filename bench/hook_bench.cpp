@@ -8,6 +8,7 @@
 //     for checks in 8 threads of this process (the lock's hand-over without program starts).
 // Usage: tarnwell-bench [iterations] [folder for the data]  (defaults: 300, /tmp)
 
+#include "core/ChildProcess.h"
 #include "core/FileUtil.h"
 #include "engine/Engine.h"
 
@@ -17,17 +18,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <latch>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace tarnwell::core;
 using namespace tarnwell::engine;
@@ -47,37 +44,23 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-pid_t start(const std::vector<std::string>& words, const std::vector<std::string>& environment)
+// Starts `words` (a program and its arguments) with standard input on /dev/null, output shared.
+ChildProcess start(const std::vector<std::string>& words, const ChildEnvironment& environment)
 {
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1); // and the closing null pointer
-    for (const std::string& word : words) {
-        argv.push_back(const_cast<char*>(word.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    envp.reserve(environment.size() + 1); // and the closing null pointer
-    for (const std::string& entry : environment) {
-        envp.push_back(const_cast<char*>(entry.c_str()));
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", argv[0]);
+    auto child = ChildProcess::start(
+        words[0], {words.begin() + 1, words.end()}, environment,
+        {.input = ChildStream::null, .output = ChildStream::parent, .error = ChildStream::parent});
+    if (!child) {
+        std::fprintf(stderr, "cannot start %s: %s\n", words[0].c_str(), child.error().message.c_str());
         std::exit(1);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return std::move(*child);
 }
 
-int finish(pid_t pid)
+int finish(const ChildProcess& child)
 {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto status = child.wait();
+    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
 // A data folder whose activity carries 60 days of history, as after two months of use.
@@ -126,8 +109,9 @@ int main(int argc, char** argv)
     prepare(engine);
     const auto activitySize = fs::file_size(engine.activityFile());
 
-    const std::vector<std::string> environment{"TARNWELL_HOME=" + engine.context.root.string(),
-                                               "HOME=" + folder->string(), "PATH=/usr/bin:/bin"};
+    const ChildEnvironment environment{{"TARNWELL_HOME", engine.context.root.string()},
+                                       {"HOME", folder->string()},
+                                       {"PATH", "/usr/bin:/bin"}};
     const std::vector<std::string> hook{TW_ENGINE_BINARY, "hook",    "--agent",
                                         "claude",         "--event", "PreToolUse"};
     const std::vector<std::string> truth{"/bin/true"};
@@ -176,12 +160,13 @@ int main(int argc, char** argv)
     Clock::duration serialTime{};
     for (int round = 0; round < rounds; ++round) {
         auto t0 = Clock::now();
-        pid_t pids[parallel];
-        for (pid_t& pid : pids) {
-            pid = start(hook, environment);
+        std::vector<ChildProcess> hooks;
+        hooks.reserve(parallel);
+        for (int i = 0; i < parallel; ++i) {
+            hooks.push_back(start(hook, environment));
         }
-        for (pid_t pid : pids) {
-            if (finish(pid) != 0) {
+        for (const ChildProcess& child : hooks) {
+            if (finish(child) != 0) {
                 std::fprintf(stderr, "a parallel hook failed\n");
                 return 1;
             }

@@ -14,7 +14,7 @@
 #include "core/QuorinSchedule.h"
 #include "store/QuorinStore.h"
 #include "store/desktop/SystemClock.h"
-#include "tests/store/Fakes.h"
+#include "testsupport/qt/Fakes.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -10,8 +10,8 @@
 // exactly the widgets it had before (the same objects, none added or removed).
 // Usage: tarnwell-ui-bench [iterations] [section]  (defaults: 200, home)
 #include "Measure.h"
+#include "testsupport/qt/UiFixture.h"
 #include "ui/DashboardPages.h"
-#include "ui/UiFixture.h"
 #include "ui/shell/DashboardView.h"
 #include "ui/theme/Motion.h"
 #include "ui/theme/Theme.h"

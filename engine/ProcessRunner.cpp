@@ -1,5 +1,6 @@
 #include "engine/ProcessRunner.h"
 
+#include "core/ChildProcess.h"
 #include "core/FileDescriptor.h"
 #include "core/UTF8.h"
 
@@ -9,7 +10,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,21 +41,6 @@ Clock::time_point deadlineAfter(double seconds)
     // A day is far beyond any caller's limit and keeps the conversion in range.
     const double bounded = std::min(seconds, 86400.0);
     return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bounded));
-}
-
-// Moves a descriptor above the standard three, so dup2 onto 1 in the child always creates a new
-// descriptor without close-on-exec.
-bool moveAboveStandard(FileDescriptor& fd)
-{
-    if (fd.get() > 2) {
-        return true;
-    }
-    const int moved = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3);
-    if (moved < 0) {
-        return false;
-    }
-    fd.reset(moved);
-    return true;
 }
 
 int openPidFd(pid_t pid)
@@ -115,109 +100,29 @@ struct OutputReader
     }
 };
 
-class SpawnResources
-{
-public:
-    SpawnResources()
-    {
-        m_actionsReady = ::posix_spawn_file_actions_init(&actions) == 0;
-        m_attrReady = ::posix_spawnattr_init(&attr) == 0;
-    }
-    SpawnResources(const SpawnResources&) = delete;
-    SpawnResources& operator=(const SpawnResources&) = delete;
-    ~SpawnResources()
-    {
-        if (m_actionsReady) {
-            ::posix_spawn_file_actions_destroy(&actions);
-        }
-        if (m_attrReady) {
-            ::posix_spawnattr_destroy(&attr);
-        }
-    }
-    [[nodiscard]] bool ready() const { return m_actionsReady && m_attrReady; }
-
-    posix_spawn_file_actions_t actions{};
-    posix_spawnattr_t attr{};
-
-private:
-    bool m_actionsReady = false;
-    bool m_attrReady = false;
-};
-
 } // namespace
 
 std::optional<ProcessOutput> run(const std::string& executable, const std::vector<std::string>& arguments,
                                  const Environment& environment, double timeLimit)
 {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        return std::nullopt;
-    }
-    OutputReader reader{FileDescriptor(fds[0]), {}};
-    FileDescriptor writeEnd(fds[1]);
-    if (!moveAboveStandard(reader.pipe) || !moveAboveStandard(writeEnd)) {
-        return std::nullopt;
-    }
-
-    SpawnResources spawn;
-    if (!spawn.ready()) {
-        return std::nullopt;
-    }
     // Standard input reads end-of-file at once, standard error is discarded, standard output is
-    // our pipe. Every other descriptor of ours is close-on-exec and stays behind.
-    if (::posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0) != 0 ||
-        ::posix_spawn_file_actions_adddup2(&spawn.actions, writeEnd.get(), 1) != 0 ||
-        ::posix_spawn_file_actions_addopen(&spawn.actions, 2, "/dev/null", O_WRONLY, 0) != 0) {
+    // our pipe. Its own process group, so a timeout signal reaches the helpers it started.
+    auto child = core::ChildProcess::start(executable, arguments, environment,
+                                           {.input = core::ChildStream::null,
+                                            .output = core::ChildStream::pipe,
+                                            .error = core::ChildStream::null,
+                                            .group = core::ProcessGroup::own});
+    if (!child) {
         return std::nullopt;
     }
-    // Its own process group, so a timeout signal reaches the helpers it started; a clean signal
-    // mask and default SIGPIPE and SIGXFSZ whatever the caller set (the engine ignores both).
-    sigset_t empty;
-    sigemptyset(&empty);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGXFSZ);
-    if (::posix_spawnattr_setflags(&spawn.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                    POSIX_SPAWN_SETSIGDEF) != 0 ||
-        ::posix_spawnattr_setpgroup(&spawn.attr, 0) != 0 ||
-        ::posix_spawnattr_setsigmask(&spawn.attr, &empty) != 0 ||
-        ::posix_spawnattr_setsigdefault(&spawn.attr, &defaults) != 0) {
-        return std::nullopt;
-    }
-
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 2);
-    argv.push_back(const_cast<char*>(executable.c_str()));
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> entries;
-    entries.reserve(environment.size());
-    for (const auto& [name, value] : environment) {
-        entries.push_back(name + "=" + value);
-    }
-    std::vector<char*> envp;
-    envp.reserve(entries.size() + 1);
-    for (std::string& entry : entries) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-
-    pid_t pid = -1;
-    // glibc's posix_spawn reports a failed exec (no such file, not executable) as its result.
-    if (::posix_spawn(&pid, executable.c_str(), &spawn.actions, &spawn.attr, argv.data(), envp.data()) != 0) {
-        return std::nullopt;
-    }
-    writeEnd.reset();
+    OutputReader reader{std::move(child->output()), {}};
 
     const int flags = ::fcntl(reader.pipe.get(), F_GETFL);
     if (flags >= 0) {
         ::fcntl(reader.pipe.get(), F_SETFL, flags | O_NONBLOCK);
     }
     // Without a pidfd (an old kernel, a sandbox) we look for the child's end every few ms.
-    FileDescriptor pidfd(openPidFd(pid));
+    FileDescriptor pidfd(openPidFd(child->pid()));
     constexpr int fallbackPollMs = 5;
 
     const auto deadline = deadlineAfter(timeLimit);
@@ -243,15 +148,14 @@ std::optional<ProcessOutput> run(const std::string& executable, const std::vecto
         if (reader.pipe && ready > 0 && fdsToWatch[0].revents != 0) {
             reader.readAvailable();
         }
-        pid_t reaped;
-        do {
-            reaped = ::waitpid(pid, &waitStatus, WNOHANG);
-        } while (reaped < 0 && errno == EINTR);
-        if (reaped == pid) {
-            ended = true;
-        } else if (reaped < 0) {
+        const auto status = child->tryWait();
+        if (!status) {
             // Someone else reaped our child (a SIGCHLD handler set to ignore); no status to give.
             return std::nullopt;
+        }
+        if (*status) {
+            waitStatus = **status;
+            ended = true;
         } else if (Clock::now() >= deadline) {
             break;
         }
@@ -260,8 +164,8 @@ std::optional<ProcessOutput> run(const std::string& executable, const std::vecto
     if (!ended) {
         // Over time: ask the whole group to stop and return at once. One reap attempt keeps a
         // quick exit from lingering as a zombie; a slower one is reaped when we exit.
-        ::kill(-pid, SIGTERM);
-        ::waitpid(pid, &waitStatus, WNOHANG);
+        ::kill(-child->pid(), SIGTERM);
+        (void)child->tryWait(); // the reap is all it is for; its outcome changes nothing here
         return std::nullopt;
     }
 

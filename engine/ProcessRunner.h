@@ -3,6 +3,7 @@
 // standard input and standard error on /dev/null, standard output read through a pipe while the
 // child runs. The child leads its own process group, so a timeout reaches its helpers too.
 
+#include "core/ChildProcess.h"
 #include "engine/ProcessOutput.h"
 
 #include <cstddef>
@@ -15,7 +16,7 @@
 
 namespace tarnwell::engine {
 
-using Environment = std::map<std::string, std::string, std::less<>>;
+using Environment = core::ChildEnvironment;
 
 namespace ProcessRunner {
 

@@ -16,9 +16,9 @@
 // Every scene is rendered in the light and the dark appearance at each of its sizes, to
 // "<name>[-<size suffix>]-<light|dark>.png" in the output folder, with an index.html.
 
+#include "testsupport/qt/UiFixture.h"
 #include "ui-model/Models.h"
 #include "ui-model/StatusPresentation.h"
-#include "ui/UiFixture.h"
 #include "ui/shell/DashboardView.h"
 
 #include <QWidget>

@@ -4,7 +4,7 @@
 //
 // Usage: tarnwell-gallery <output folder> [name filter]
 #include "Gallery.h"
-#include "ui/WidgetProbe.h"
+#include "testsupport/qt/WidgetProbe.h"
 #include "ui/theme/Appearance.h"
 #include "ui/theme/Motion.h"
 #include "ui/theme/Theme.h"

@@ -7,8 +7,7 @@ if(TW_APP)
   add_executable(app_tests ${_app_test_srcs})
   set_target_properties(app_tests PROPERTIES AUTOMOC ON
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/app")
-  target_link_libraries(app_tests PRIVATE tw_app tw_ui Qt6::Test GTest::gtest tw_warnings)
-  target_include_directories(app_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(app_tests PRIVATE tw_app tw_ui tw_testsupport_qt Qt6::Test GTest::gtest tw_warnings)
   tw_precompile(app_tests QT Widgets QTEST GTEST)
   set(_stand_in "${CMAKE_CURRENT_BINARY_DIR}/app/tarnwell-cli")
   add_custom_command(OUTPUT "${_stand_in}"

@@ -2,14 +2,13 @@
 # private session bus, through desktop/run-desktop.sh), driven through its tray menu over D-Bus
 # and its accessibility tree, with pictures of its window in build/test-output/.
 if(TW_APP)
-  find_library(TW_XCB_LIBRARY xcb REQUIRED)
   file(GLOB _desktop_srcs "${CMAKE_CURRENT_SOURCE_DIR}/desktop/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/desktop/*.h")
-  add_executable(desktop_tests ${_desktop_srcs} ${CMAKE_CURRENT_SOURCE_DIR}/support/BusPresence.cpp)
+  add_executable(desktop_tests ${_desktop_srcs})
   set_target_properties(desktop_tests PROPERTIES AUTOMOC ON
     CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_SOURCE_DIR}/desktop/run-desktop.sh;${CMAKE_CURRENT_SOURCE_DIR}/store-dbus/session.conf")
-  target_link_libraries(desktop_tests PRIVATE tw_store tw_core Qt6::Gui Qt6::DBus GTest::gtest ${TW_XCB_LIBRARY} tw_warnings)
-  target_include_directories(desktop_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(desktop_tests PRIVATE tw_store tw_core tw_testsupport_desktop Qt6::Gui Qt6::DBus GTest::gtest
+                        tw_warnings)
   tw_precompile(desktop_tests QT Core GTEST)
   target_compile_definitions(desktop_tests PRIVATE
     TW_APP_BINARY="$<TARGET_FILE:tarnwell-app>"

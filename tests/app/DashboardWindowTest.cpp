@@ -4,8 +4,8 @@
 #include "app/DashboardWindow.h"
 
 #include "app/QuorinMenu.h"
+#include "testsupport/qt/UiFixture.h"
 #include "ui/DashboardPages.h"
-#include "ui/UiFixture.h"
 #include "ui/shell/DashboardView.h"
 
 #include <QAction>

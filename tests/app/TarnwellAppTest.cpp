@@ -9,10 +9,10 @@
 #include "app/DashboardWindow.h"
 #include "app/QuorinMenu.h"
 #include "app/TrayIcon.h"
-#include "store/Fakes.h"
 #include "store/QuorinStore.h"
-#include "store/ScopedEnvironment.h"
-#include "support/TestFiles.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/qt/Fakes.h"
+#include "testsupport/qt/ScopedEnvironment.h"
 #include "ui/shell/DashboardView.h"
 #include "ui/theme/QuorinResources.h"
 

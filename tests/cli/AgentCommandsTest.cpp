@@ -2,18 +2,17 @@
 // run them: in a scratch home and data folder, with a controlled environment.
 
 #include "core/JSONValue.h"
-#include "support/TestFiles.h"
+#include "testsupport/ProgramRun.h"
+#include "testsupport/TestFiles.h"
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -31,7 +30,8 @@ void writeText(const std::string& path, const std::string& text,
                std::filesystem::perms perms = std::filesystem::perms::owner_read |
                                               std::filesystem::perms::owner_write)
 {
-    tarnwell::testing::writeText(path, text, perms);
+    // The general one, named by its own parameter types: this one, beside it, takes strings.
+    tarnwell::testing::writeText(std::filesystem::path(path), std::string_view(text), perms);
 }
 
 struct Outcome
@@ -67,42 +67,9 @@ protected:
     // Runs a program with exactly the test environment; stdin from `input`.
     Outcome run(const std::vector<std::string>& words, const std::string& input = "") const
     {
-        const std::string in = scratch + "/.stdin", out = scratch + "/.stdout", err = scratch + "/.stderr";
-        writeText(in, input);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<std::string> env;
-        env.reserve(environment.size());
-        for (const auto& [key, value] : environment) {
-            std::string entry = key;
-            entry += '=';
-            entry += value;
-            env.push_back(std::move(entry));
-        }
-        std::vector<char*> argv, envp;
-        auto copy = words;
-        for (auto& w : copy) {
-            argv.push_back(w.data());
-        }
-        argv.push_back(nullptr);
-        for (auto& e : env) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
-        pid_t pid = 0;
-        Outcome result;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        result.out = readText(out);
-        result.err = readText(err);
-        return result;
+        tarnwell::testing::ProgramRun result = tarnwell::testing::runProgram(
+            words, tarnwell::core::ChildEnvironment(environment.begin(), environment.end()), input);
+        return {result.status, std::move(result.out), std::move(result.err)};
     }
 
     Outcome tarnwell(std::vector<std::string> arguments, const std::string& input = "") const

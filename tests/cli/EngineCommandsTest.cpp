@@ -5,7 +5,7 @@
 #include "core/EngineCommand.h"
 #include "core/JSONValue.h"
 #include "engine/ActivityLock.h"
-#include "support/EngineRun.h"
+#include "testsupport/EngineRun.h"
 
 #include <fcntl.h>
 #include <filesystem>

@@ -2,20 +2,19 @@
 // what a blocked hook says and records, an overtime pass lifting a block, and the reliability of
 // "activity.json" under many hooks at once and under hooks killed at random moments.
 
+#include "core/ChildProcess.h"
 #include "core/JSONValue.h"
-#include "support/EngineRun.h"
+#include "testsupport/EngineRun.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -90,38 +89,13 @@ protected:
         return value.objectValue() != nullptr ? *value.objectValue() : JSONObject{};
     }
 
-    // Starts a hook without waiting for it; standard input from a file, output discarded.
-    pid_t startHook() const
+    // Starts a hook without waiting for it; standard input and output on /dev/null.
+    core::Result<core::ChildProcess> startHook() const
     {
-        std::vector<std::string> words{TW_ENGINE_BINARY, "hook",    "--agent",
-                                       "claude",         "--event", "PreToolUse"};
-        std::vector<char*> argv;
-        argv.reserve(words.size() + 1); // and the closing null pointer
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        std::vector<std::string> entries;
-        for (const auto& [name, value] : environment()) {
-            entries.push_back(name + "=" + value);
-        }
-        std::vector<char*> envp;
-        envp.reserve(entries.size() + 1); // and the closing null pointer
-        for (std::string& entry : entries) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-            pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
+        const auto variables = environment();
+        return core::ChildProcess::start(TW_ENGINE_BINARY,
+                                         {"hook", "--agent", "claude", "--event", "PreToolUse"},
+                                         core::ChildEnvironment(variables.begin(), variables.end()));
     }
 
     fs::path root;
@@ -263,13 +237,13 @@ TEST_F(EngineHookFolder, AHookKilledAtRandomMomentsNeverLeavesAPartialFile)
 
     int finished = 0;
     for (int round = 0; round < 30; ++round) {
-        const pid_t pid = startHook();
-        ASSERT_GT(pid, 0);
+        const auto started = startHook();
+        ASSERT_TRUE(started.ok()) << started.error().message;
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        finished += WIFEXITED(status) && WEXITSTATUS(status) == 2 ? 1 : 0;
+        ::kill(started->pid(), SIGKILL);
+        const auto status = started->wait();
+        ASSERT_TRUE(status.ok()) << status.error().message;
+        finished += WIFEXITED(*status) && WEXITSTATUS(*status) == 2 ? 1 : 0;
         const std::string text = readText(root / "activity.json");
         ASSERT_TRUE(isWholeObject(text)) << "round " << round << ":\n" << text;
     }

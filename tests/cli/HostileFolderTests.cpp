@@ -4,7 +4,7 @@
 // hangs), counts no time twice, and fails closed: exit 2 with the reason.
 
 #include "core/JSONValue.h"
-#include "support/EngineRun.h"
+#include "testsupport/EngineRun.h"
 
 #include <algorithm>
 #include <atomic>

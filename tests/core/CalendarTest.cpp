@@ -1,6 +1,6 @@
 #include "core/Calendar.h"
 
-#include "ScopedTimeZone.h"
+#include "testsupport/ScopedTimeZone.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "core/FileUtil.h"
 
-#include "support/TestFiles.h"
+#include "testsupport/TestFiles.h"
 
 #include <algorithm>
 #include <cerrno>

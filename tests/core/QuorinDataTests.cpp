@@ -1,7 +1,7 @@
 #include "core/FileUtil.h"
 #include "core/PolicyError.h"
 #include "core/QuorinData.h"
-#include "support/TestFiles.h"
+#include "testsupport/TestFiles.h"
 
 #include <cerrno>
 #include <cstdlib>

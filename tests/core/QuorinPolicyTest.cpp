@@ -1,6 +1,6 @@
 #include "core/QuorinPolicy.h"
 
-#include "ScopedTimeZone.h"
+#include "testsupport/ScopedTimeZone.h"
 
 #include <clocale>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "core/QuorinSchedule.h"
 
-#include "ScopedTimeZone.h"
+#include "testsupport/ScopedTimeZone.h"
 
 #include <cmath>
 #include <functional>

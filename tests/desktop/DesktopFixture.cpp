@@ -1,7 +1,7 @@
 #include "DesktopFixture.h"
 
-#include "XWindows.h"
 #include "core/JSONValue.h"
+#include "testsupport/desktop/XWindows.h"
 
 #include <QDir>
 #include <filesystem>

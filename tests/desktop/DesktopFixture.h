@@ -4,8 +4,8 @@
 // on the test's X display, and pictures of its window in the test's output folder.
 
 #include "Clients.h"
-#include "StandIns.h"
-#include "support/TestFiles.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/desktop/StandIns.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

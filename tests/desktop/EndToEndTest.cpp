@@ -6,7 +6,7 @@
 
 #include "DesktopFixture.h"
 #include "core/JSONValue.h"
-#include "support/Fifo.h"
+#include "testsupport/Fifo.h"
 
 #include <filesystem>
 

@@ -6,7 +6,7 @@
 #include "RealDesktop.h"
 
 #include "DesktopFixture.h"
-#include "XWindows.h"
+#include "testsupport/desktop/XWindows.h"
 
 #include <QColor>
 #include <functional>

@@ -5,7 +5,7 @@
 // mode, and a watcher that never answers holds nothing up.
 
 #include "DesktopFixture.h"
-#include "XWindows.h"
+#include "testsupport/desktop/XWindows.h"
 
 #include <QElapsedTimer>
 #include <functional>

@@ -1,7 +1,7 @@
 // The per-event check against a scratch data folder and a clock moved by hand.
 
+#include "EngineTestSupport.h"
 #include "engine/Engine.h"
-#include "tests/engine/EngineTestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

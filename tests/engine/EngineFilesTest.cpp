@@ -1,11 +1,12 @@
 // The engine's data files: reading with a fallback, folders, atomic replacement, the activity
 // lock across processes, time stamps, the default settings and the context's environment table.
 
+#include "EngineTestSupport.h"
 #include "core/AtomicFile.h"
 #include "core/FileUtil.h"
 #include "engine/Engine.h"
-#include "tests/core/ScopedTimeZone.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "testsupport/ScopedCurrentFolder.h"
+#include "testsupport/ScopedTimeZone.h"
 
 #include <atomic>
 #include <chrono>
@@ -30,6 +31,7 @@ using namespace tarnwell::core;
 using namespace tarnwell::engine;
 namespace fs = std::filesystem;
 using tarnwell::testing::readText;
+using tarnwell::testing::ScopedCurrentFolder;
 using tarnwell::testing::ScopedTimeZone;
 using tarnwell::testing::writeText;
 
@@ -641,14 +643,14 @@ TEST_F(EngineFiles, NoHomeFolderMeansNoDataFolder)
     EXPECT_TRUE(context.home.empty());
     EXPECT_TRUE(context.root.empty());
 
-    const fs::path before = fs::current_path();
-    fs::current_path(m_root);
-    TarnwellEngine engine(context);
-    expectEngineError([&] { (void)engine.check("claude", std::nullopt); }, "OSError",
-                      std::string(TarnwellEngine::noDataFolderMessage));
-    expectEngineError([&] { (void)engine.snapshot(); }, "OSError",
-                      std::string(TarnwellEngine::noDataFolderMessage));
-    fs::current_path(before);
+    {
+        const ScopedCurrentFolder inRoot(m_root);
+        TarnwellEngine engine(context);
+        expectEngineError([&] { (void)engine.check("claude", std::nullopt); }, "OSError",
+                          std::string(TarnwellEngine::noDataFolderMessage));
+        expectEngineError([&] { (void)engine.snapshot(); }, "OSError",
+                          std::string(TarnwellEngine::noDataFolderMessage));
+    }
     EXPECT_FALSE(fs::exists(m_root / ".config"));
 
     // TARNWELL_HOME still names the data folder.

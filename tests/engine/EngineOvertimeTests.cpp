@@ -1,7 +1,7 @@
 // Overtime passes and setting an unreadable activity file aside.
 
+#include "EngineTestSupport.h"
 #include "engine/Engine.h"
-#include "tests/engine/EngineTestSupport.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -5,8 +5,8 @@
 #include "core/FileUtil.h"
 #include "core/JSONValue.h"
 #include "engine/Engine.h"
-#include "support/TestFiles.h"
-#include "tests/core/ScopedTimeZone.h"
+#include "testsupport/ScopedTimeZone.h"
+#include "testsupport/TestFiles.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,7 +1,7 @@
 // The engine's checks of "state.json" and "activity.json", and the day roll-over golden files.
 
+#include "EngineTestSupport.h"
 #include "engine/Engine.h"
-#include "tests/engine/EngineTestSupport.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,8 @@
 #include "integration/AgentDiscovery.h"
 
 #include "integration/PathNames.h"
-#include "support/TestFiles.h"
+#include "testsupport/ScopedCurrentFolder.h"
+#include "testsupport/TestFiles.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -72,10 +73,10 @@ TEST_F(FakeBin, WhichSearchesOnlyAbsolutePathFolders)
     EXPECT_EQ(AgentDiscovery::which(second, {}), second);
     EXPECT_EQ(AgentDiscovery::which(root() + "/a/claude", {}), std::nullopt);
     // A relative entry would search the current folder; it is skipped.
-    const auto saved = fs::current_path();
-    fs::current_path(root());
-    EXPECT_EQ(AgentDiscovery::which("codex", {{"PATH", "rel:."}}), std::nullopt);
-    fs::current_path(saved);
+    {
+        const tarnwell::testing::ScopedCurrentFolder inRoot(root());
+        EXPECT_EQ(AgentDiscovery::which("codex", {{"PATH", "rel:."}}), std::nullopt);
+    }
     EXPECT_EQ(AgentDiscovery::which("codex", {{"PATH", root() + "/rel"}}), relative);
 }
 

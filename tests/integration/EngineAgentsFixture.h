@@ -6,7 +6,7 @@
 #include "engine/Engine.h"
 #include "integration/EngineAgents.h"
 #include "integration/PathNames.h"
-#include "support/TestFiles.h"
+#include "testsupport/TestFiles.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace tarnwell::integration::testing {
@@ -33,7 +34,8 @@ inline void writeText(const std::string& path, const std::string& text,
                       std::filesystem::perms perms = std::filesystem::perms::owner_read |
                                                      std::filesystem::perms::owner_write)
 {
-    tarnwell::testing::writeText(path, text, perms);
+    // The general one, named by its own parameter types: this one, beside it, takes strings.
+    tarnwell::testing::writeText(std::filesystem::path(path), std::string_view(text), perms);
 }
 
 inline unsigned modeOf(const std::string& path)

@@ -1,6 +1,6 @@
 #include "integration/PathNames.h"
 
-#include "support/TestFiles.h"
+#include "testsupport/TestFiles.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,9 +1,10 @@
 # The include check (the test "layers"): every quoted #include in the tree's .cpp and .h files must
 # point down the layers, never up, and the application never into the engine's side. An include
-# is followed as the compiler finds it: the including file's own folder, then tests/ for the
-# tests, the gallery and the benchmarks (their include path), then the source folder. It must land
-# in the including file's own folder or in a folder its row below names. An include that names no
-# file of the tree (moc's generated files) is left alone; a file in a folder without a row fails.
+# is followed as the compiler finds it: the including file's own folder, then tests/support for the
+# tests, the gallery and the benchmarks (the test support's include path: "testsupport/..."), then
+# the source folder. It must land in the including file's own folder or in a folder its row below
+# names. An include that names no file of the tree (moc's generated files) is left alone; a file in
+# a folder without a row fails.
 #
 # Usage: cmake -DROOT=<source folder> -P check-layers.cmake
 
@@ -11,8 +12,10 @@ cmake_minimum_required(VERSION 3.25)
 
 # Folder: the folders its files may include besides their own. The layers first, bottom to top,
 # then the folders beside them. Each layer's tests, tests/<layer>, may include what the layer may,
-# the layer itself, the tests of those, and the shared test helpers in tests/support; the rows for
-# tests/ below are the test folders that belong to no single layer.
+# the layer itself, and the test support: its part on core, and for the tests of the layers on Qt
+# (TW_QT_LAYERS) its Qt part. The test support is the one way for a test to reach a helper outside
+# its own folder: no test folder includes another. The rows for tests/ below are the test support's
+# rooms and the test folders that belong to no single layer.
 set(TW_LAYERS
   "core:"
   "engine:              core"
@@ -22,14 +25,19 @@ set(TW_LAYERS
   "store:               core ui-model"
   "ui:                  core ui-model"
   "app:                 core ui-model store ui"
-  "tests/support:       core"
+  "tests/support/testsupport:          core"
+  "tests/support/testsupport/qt:       core ui-model store ui tests/support/testsupport"
+  "tests/support/testsupport/desktop:  core tests/support/testsupport tests/support/testsupport/qt"
   "tests/store-probe:   core ui-model store"
-  "tests/store-dbus:    core ui-model store ui tests/core tests/store tests/support"
-  "tests/desktop:       core ui-model store tests/core tests/support"
-  "gallery:             core ui-model store ui app tests/core tests/ui tests/support"
-  "bench:               core engine ui-model store ui tests/store tests/ui tests/desktop tests/support"
+  "tests/store-dbus:    core ui-model store ui tests/support/testsupport tests/support/testsupport/qt"
+  "tests/desktop:       core ui-model store tests/support/testsupport tests/support/testsupport/qt
+                        tests/support/testsupport/desktop"
+  "gallery:             core ui-model store ui app tests/support/testsupport/qt"
+  "bench:               core engine ui-model store ui tests/support/testsupport tests/support/testsupport/qt
+                        tests/support/testsupport/desktop"
   "fuzz:                core"
   "cmake:")
+set(TW_QT_LAYERS store ui app)
 
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<source folder> -P check-layers.cmake")
@@ -48,10 +56,10 @@ foreach(_row IN LISTS TW_LAYERS)
 endforeach()
 foreach(_folder IN LISTS TW_FOLDERS)
   if(NOT _folder MATCHES "/" AND NOT "tests/${_folder}" IN_LIST TW_FOLDERS)
-    set(_may ${TW_MAY_${_folder}} ${_folder} tests/support)
-    foreach(_below IN LISTS TW_MAY_${_folder})
-      list(APPEND _may "tests/${_below}")
-    endforeach()
+    set(_may ${TW_MAY_${_folder}} ${_folder} tests/support/testsupport)
+    if(_folder IN_LIST TW_QT_LAYERS)
+      list(APPEND _may tests/support/testsupport/qt)
+    endif()
     set(TW_MAY_tests/${_folder} ${_may})
     list(APPEND TW_FOLDERS "tests/${_folder}")
   endif()
@@ -99,7 +107,7 @@ foreach(_file IN LISTS _files)
   get_filename_component(_here "${_file}" DIRECTORY)
   set(_bases "${_here}")
   if(_file MATCHES "^(tests|gallery|bench)/")
-    list(APPEND _bases tests)
+    list(APPEND _bases tests/support)
   endif()
   list(APPEND _bases ".")
   foreach(_line IN LISTS _includes)

@@ -4,7 +4,9 @@
 #include "store/desktop/DBusNotifier.h"
 
 #include "StandIns.h"
+#include "testsupport/qt/PostedEvents.h"
 
+#include <QDBusPendingCallWatcher>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -118,7 +120,11 @@ TEST(DBusNotifierTest, PermissionFollowsWhetherAServerAnswers)
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return granted.has_value(); }, 10'000));
     EXPECT_FALSE(*granted);
-    QTest::qWait(50);
+    // Once the call's watcher is gone nothing is left to answer again, and an answer already on
+    // its way is ahead of the marker.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return notifier.findChildren<QDBusPendingCallWatcher*>().isEmpty(); }, 10'000));
+    ASSERT_TRUE(tarnwell::testing::deliverPostedEvents(notifier));
     EXPECT_EQ(answers, 1);
 }
 

@@ -4,8 +4,10 @@
 #include "store/desktop/FileManagerRevealer.h"
 
 #include "StandIns.h"
-#include "store/Fakes.h"
+#include "testsupport/qt/Fakes.h"
+#include "testsupport/qt/PostedEvents.h"
 
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,7 +60,11 @@ TEST_F(FileManagerRevealerTest, TheFileManagerShowsTheFolderSelected)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.shown().empty(); }, 10'000));
     EXPECT_EQ(manager.shown().front(), QStringList{QString::fromStdString(folderUri())});
     EXPECT_EQ(manager.startupIds().front(), QString());
-    QTest::qWait(50);
+    // The answer has been taken in once the call's watcher is gone; a fallback it started would be
+    // ahead of the marker.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return revealer.findChildren<QDBusPendingCallWatcher*>().isEmpty(); }, 10'000));
+    ASSERT_TRUE(tarnwell::testing::deliverPostedEvents(revealer));
     EXPECT_TRUE(opener.opened.empty());
 }
 

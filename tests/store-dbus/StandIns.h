@@ -3,7 +3,7 @@
 // and the settings portal, each on its own connection to the private session bus, so the adapter
 // under test talks to them over the bus exactly as it would to the real ones.
 
-#include "support/BusPresence.h"
+#include "testsupport/qt/BusPresence.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>

@@ -2,9 +2,9 @@
 
 #include "store/update/AppInstallation.h"
 
-#include "store/DesktopEntryReader.h"
-#include "store/ScopedEnvironment.h"
-#include "support/TestFiles.h"
+#include "DesktopEntryReader.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/qt/ScopedEnvironment.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // switches, the release-notes address, and gentle reminders that arrive from another thread.
 #include "store/update/AppUpdater.h"
 
-#include "tests/store/Fakes.h"
-#include "tests/store/UpdaterTestSupport.h"
+#include "UpdaterTestSupport.h"
+#include "testsupport/qt/Fakes.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

@@ -3,12 +3,12 @@
 
 #include "store/desktop/AutostartLoginItem.h"
 
-#include "store/DesktopEntryReader.h"
-#include "store/Fakes.h"
-#include "store/ScopedEnvironment.h"
+#include "DesktopEntryReader.h"
 #include "store/desktop/DesktopEntry.h"
-#include "support/Fifo.h"
-#include "support/TestFiles.h"
+#include "testsupport/Fifo.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/qt/Fakes.h"
+#include "testsupport/qt/ScopedEnvironment.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,11 +1,12 @@
 // The small desktop adapters: the Trash, the system log, the clocks and the scheduler.
 
-#include "store/ScopedEnvironment.h"
 #include "store/desktop/DesktopTrash.h"
 #include "store/desktop/QtScheduler.h"
 #include "store/desktop/Syslog.h"
 #include "store/desktop/SystemClock.h"
-#include "support/TestFiles.h"
+#include "testsupport/ScopedCurrentFolder.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/qt/ScopedEnvironment.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -62,12 +63,12 @@ TEST_F(DesktopTrashTest, AMissingDataHomeIsMadeRatherThanTrashingIntoTheCurrentF
     environment.set("XDG_DATA_HOME", (scratch() / "home/.local/share").string());
     writeText(scratch() / "home/Applications/Tarnwell/Contents/Info.json", "{}");
     fs::create_directories(scratch() / "elsewhere");
-    const fs::path previous = fs::current_path();
-    fs::current_path(scratch() / "elsewhere");
-
-    tarnwell::store::DesktopTrash trash;
-    const bool moved = trash.moveToTrash((scratch() / "home/Applications/Tarnwell").string());
-    fs::current_path(previous);
+    bool moved = false;
+    {
+        const tarnwell::testing::ScopedCurrentFolder elsewhere(scratch() / "elsewhere");
+        tarnwell::store::DesktopTrash trash;
+        moved = trash.moveToTrash((scratch() / "home/Applications/Tarnwell").string());
+    }
 
     EXPECT_TRUE(moved);
     EXPECT_FALSE(fs::exists(scratch() / "elsewhere/files"));
@@ -137,7 +138,12 @@ TEST(QtSchedulerTest, TasksOfADestroyedSchedulerNeverRun)
         auto scheduler = std::make_unique<tarnwell::store::QtScheduler>();
         scheduler->after(0ms, [&] { ran = true; });
     }
-    QTest::qWait(30);
+    // A task due as soon, given later to a scheduler that lives: once it has run, the other one
+    // has had its turn.
+    tarnwell::store::QtScheduler witness;
+    bool witnessRan = false;
+    witness.after(0ms, [&] { witnessRan = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return witnessRan; }, 5'000));
     EXPECT_FALSE(ran);
 }
 

@@ -5,12 +5,12 @@
 
 #include "store/desktop/DesktopEntry.h"
 
-#include "store/ScopedEnvironment.h"
 #include "store/desktop/AutostartLoginItem.h"
 #include "store/desktop/SettingsPreferences.h"
 #include "store/update/AppInstallation.h"
 #include "store/update/FeedUpdateBackend.h"
-#include "support/TestFiles.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/qt/ScopedEnvironment.h"
 
 #include <filesystem>
 #include <functional>

@@ -4,7 +4,7 @@
 
 #include "store/EngineQueue.h"
 
-#include "store/Fakes.h"
+#include "testsupport/qt/Fakes.h"
 
 #include <gtest/gtest.h>
 #include <memory>

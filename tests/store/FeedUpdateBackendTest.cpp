@@ -3,15 +3,15 @@
 // in when the application quits, and every failure leaves the installed copy as it was.
 #include "store/update/FeedUpdateBackend.h"
 
+#include "UpdaterTestSupport.h"
 #include "store/PreferenceKeys.h"
 #include "store/desktop/SettingsPreferences.h"
 #include "store/update/AppUpdater.h"
 #include "store/update/UpdateArchive.h"
 #include "store/update/UpdateInstaller.h"
 #include "store/update/UpdateMessages.h"
-#include "tests/store/Fakes.h"
-#include "tests/store/UpdaterTestSupport.h"
-#include "tests/support/TestFiles.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/qt/Fakes.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -288,6 +288,7 @@ TEST_F(FeedUpdateBackendTest, InstallAndRelaunchQuitsSwapsAndStartsTheNewCopyAft
     ASSERT_TRUE(running.waitForStarted());
     FeedUpdateBackend::Options options = this->options();
     options.relaunchAfterPid = running.processId();
+    const updatertest::CountingSleep sleeps(scratch() / "sleep");
     startUpdater(options);
     m_prompter.answers = {{0, false}};
     m_updater->checkForUpdates();
@@ -298,8 +299,9 @@ TEST_F(FeedUpdateBackendTest, InstallAndRelaunchQuitsSwapsAndStartsTheNewCopyAft
     EXPECT_EQ(liveVersion(), infoOf("2.0.0"));
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
 
-    // Still waiting while the process runs.
-    QTest::qWait(500);
+    // Still waiting while the process runs: the hand-over has looked at it twice, and slept after
+    // each look rather than starting the new copy.
+    ASSERT_TRUE(eventually([&] { return sleeps.count() >= 2; }));
     EXPECT_FALSE(fs::exists(marker()));
     running.kill();
     running.waitForFinished();

@@ -2,11 +2,11 @@
 // move in a temporary home folder whose path would break any script that pasted it into its text.
 #include "store/update/MoveToApplications.h"
 
+#include "UpdaterTestSupport.h"
 #include "store/desktop/DesktopTrash.h"
-#include "tests/store/Fakes.h"
-#include "tests/store/ScopedEnvironment.h"
-#include "tests/store/UpdaterTestSupport.h"
-#include "tests/support/TestFiles.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/qt/Fakes.h"
+#include "testsupport/qt/ScopedEnvironment.h"
 
 #include <QProcess>
 #include <QTest>
@@ -190,6 +190,7 @@ TEST_F(MoveToApplicationsTest, MovesIntoApplicationsAndStartsTheCopyAfterThisPro
     running.start(QStringLiteral("sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(running.waitForStarted());
     m_prompter.answers = {{0, true}};
+    const updatertest::CountingSleep sleeps(scratch() / "sleep");
 
     MoveToApplications move = relocator(trash, running.processId());
     ASSERT_TRUE(move.offerIfNeeded());
@@ -215,7 +216,9 @@ TEST_F(MoveToApplicationsTest, MovesIntoApplicationsAndStartsTheCopyAfterThisPro
         EXPECT_EQ(entry.path().filename(), "Tarnwell");
     }
 
-    QTest::qWait(500);
+    // Still waiting while the process runs: the hand-over has looked at it twice, and slept after
+    // each look rather than starting the copy.
+    ASSERT_TRUE(eventually([&] { return sleeps.count() >= 2; }));
     EXPECT_FALSE(fs::exists(marker()));
     running.kill();
     running.waitForFinished();

@@ -4,8 +4,10 @@
 
 #include "store/desktop/ProcessEngineRunner.h"
 
-#include "support/TestFiles.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/qt/PostedEvents.h"
 
+#include <QProcess>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -70,8 +72,12 @@ protected:
         });
         inside = false;
         EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->calls > 0; }, 20'000));
+        m_latest = outcome;
         return *outcome;
     }
+
+    // The latest run's delivery as it stands now, later calls included (runToEnd returns a copy).
+    std::shared_ptr<const Delivery> m_latest;
 };
 
 TEST_F(ProcessEngineRunnerTest, ReportsHowTheEngineEnded)
@@ -123,8 +129,11 @@ TEST_F(ProcessEngineRunnerTest, AFailedStartIsReportedLaterAndOnce)
         ASSERT_TRUE(outcome.result);
         EXPECT_EQ(outcome.result->outcome, Outcome::failedToStart);
         EXPECT_FALSE(outcome.calledInsideRun);
-        QTest::qWait(50);
-        EXPECT_EQ(outcome.calls, 1);
+        // Once the process object is gone nothing is left to report again, and a report already
+        // on its way is ahead of the marker.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runner.findChildren<QProcess*>().isEmpty(); }, 10'000));
+        ASSERT_TRUE(tarnwell::testing::deliverPostedEvents(runner));
+        EXPECT_EQ(m_latest->calls, 1);
     }
     EXPECT_EQ(runner.runningCount(), 0);
 }

@@ -4,7 +4,7 @@
 #include "store/desktop/QtLocale.h"
 
 #include "core/Calendar.h"
-#include "core/ScopedTimeZone.h"
+#include "testsupport/ScopedTimeZone.h"
 #include "ui-model/Format.h"
 
 #include <QLocale>

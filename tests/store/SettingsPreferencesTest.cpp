@@ -6,9 +6,9 @@
 #include "store/desktop/SettingsPreferences.h"
 
 #include "store/PreferenceKeys.h"
-#include "store/ScopedEnvironment.h"
-#include "support/Fifo.h"
-#include "support/TestFiles.h"
+#include "testsupport/Fifo.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/qt/ScopedEnvironment.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

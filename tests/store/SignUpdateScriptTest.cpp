@@ -2,7 +2,7 @@
 #include "store/update/UpdateArchive.h"
 #include "store/update/UpdateFeed.h"
 #include "store/update/UpdateKey.h"
-#include "tests/support/TestFiles.h"
+#include "testsupport/TestFiles.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -4,7 +4,7 @@
 
 #include "store/desktop/SingleInstance.h"
 
-#include "support/TestFiles.h"
+#include "testsupport/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -3,10 +3,10 @@
 // pass, notices hooks that someone else removed, pauses, and the hook the engine wrote into the
 // agent's settings then blocks a tool call with the strike message.
 
-#include "ScopedEnvironment.h"
 #include "StoreWorld.h"
 #include "store/desktop/ProcessEngineRunner.h"
 #include "store/desktop/SystemClock.h"
+#include "testsupport/qt/ScopedEnvironment.h"
 
 #include <QProcess>
 #include <QTest>

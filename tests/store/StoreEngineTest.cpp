@@ -4,6 +4,7 @@
 
 #include "StoreWorld.h"
 #include "store/PreferenceKeys.h"
+#include "testsupport/ScopedCurrentFolder.h"
 #include "ui-model/Upkeep.h"
 
 namespace tarnwell::store::testing {
@@ -100,11 +101,15 @@ TEST_F(StoreEngine, HowARunEndsBecomesTheResult)
 
 TEST_F(StoreEngine, RunsTheEngineWithTheDataFolderAndItsOwnPath)
 {
+    // A relative data folder is taken against the current folder at the start, once: the runs
+    // after it name the same folder wherever the process is by then.
     platform.environment["TARNWELL_HOME"] = "relative/data";
-    const fs::path previous = fs::current_path();
-    fs::current_path(root);
-    QuorinStore& s = started();
-    fs::current_path(previous);
+    QuorinStore* first = nullptr;
+    {
+        const tarnwell::testing::ScopedCurrentFolder inRoot(root);
+        first = &started();
+    }
+    QuorinStore& s = *first;
     s.runIntegration(core::EngineCommand::doctor, {});
     ASSERT_EQ(runner.calls.size(), 1u);
     const auto& call = runner.calls[0];
@@ -115,8 +120,10 @@ TEST_F(StoreEngine, RunsTheEngineWithTheDataFolderAndItsOwnPath)
                                                   {"TARNWELL_BUNDLED_ENGINE", engine}}));
     EXPECT_EQ(call.timeLimit, std::chrono::milliseconds(30'000));
 
-    // An installed copy runs the engine inside the application folder.
+    // An installed copy runs the engine inside the application folder. Its data folder is named
+    // whole, so that this start writes nothing outside the scratch folder.
     finishLatest(0, "{}");
+    platform.environment["TARNWELL_HOME"] = root + "/relative/data";
     installApp();
     QuorinStore& installed = started();
     installed.runIntegration(core::EngineCommand::verify, {});

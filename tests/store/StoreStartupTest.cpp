@@ -5,6 +5,7 @@
 #include "core/Calendar.h"
 #include "core/QuorinSchedule.h"
 #include "store/PreferenceKeys.h"
+#include "testsupport/ScopedCurrentFolder.h"
 #include "ui-model/SortedJSON.h"
 
 #include <csignal>
@@ -196,8 +197,7 @@ TEST_F(StoreStartup, DataFolderIsCreatedPrivateAndNamedByTarnwellHome)
         {"absolute", "@/elsewhere/data", "elsewhere/data"},
         {"relative, against the current folder", "rel/data", "rel/data"},
     };
-    const fs::path previous = fs::current_path();
-    fs::current_path(root);
+    const tarnwell::testing::ScopedCurrentFolder inRoot(root);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform.environment.clear();
@@ -217,7 +217,6 @@ TEST_F(StoreStartup, DataFolderIsCreatedPrivateAndNamedByTarnwellHome)
         EXPECT_EQ(modeOf(expected), 0700u);
         EXPECT_TRUE(fs::is_regular_file(expected + "/state.json"));
     }
-    fs::current_path(previous);
 }
 
 // Another user's folder named by TARNWELL_HOME: the store writes nothing there (its permissions

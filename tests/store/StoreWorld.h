@@ -4,10 +4,10 @@
 // pinned, and a way to reach the few store internals the tests check.
 
 #include "core/JSONValue.h"
-#include "core/ScopedTimeZone.h"
-#include "store/Fakes.h"
 #include "store/QuorinStore.h"
-#include "support/TestFiles.h"
+#include "testsupport/ScopedTimeZone.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/qt/Fakes.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

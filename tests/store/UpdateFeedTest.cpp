@@ -2,11 +2,11 @@
 // the archive check.
 #include "store/update/UpdateFeed.h"
 
+#include "UpdaterTestSupport.h"
 #include "store/update/UpdateArchive.h"
 #include "store/update/UpdateKey.h"
 #include "store/update/UpdateMessages.h"
-#include "tests/store/UpdaterTestSupport.h"
-#include "tests/support/TestFiles.h"
+#include "testsupport/TestFiles.h"
 
 #include <gtest/gtest.h>
 

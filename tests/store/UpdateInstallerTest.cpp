@@ -3,9 +3,9 @@
 // copy set aside back, and what is staged never goes past what a release can hold.
 #include "store/update/UpdateInstaller.h"
 
+#include "UpdaterTestSupport.h"
 #include "store/update/UpdateMessages.h"
-#include "tests/store/UpdaterTestSupport.h"
-#include "tests/support/TestFiles.h"
+#include "testsupport/TestFiles.h"
 
 #include <QProcess>
 #include <cerrno>

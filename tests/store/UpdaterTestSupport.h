@@ -2,12 +2,17 @@
 // What the updater's tests need beyond the shared fakes: a wait that reports to GoogleTest, an
 // Ed25519 key pair made by the test, and a loopback HTTP server. Nothing here reaches the network.
 
+#include "testsupport/TestFiles.h"
+#include "testsupport/qt/ScopedEnvironment.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -30,6 +35,34 @@ template <typename Condition>
     }
     return ::testing::AssertionFailure() << "still false after " << timeoutMs << " ms";
 }
+
+// A `sleep` first on PATH for as long as it lives, which notes each run in a tally and then sleeps
+// as asked: a test sees a polling shell (the hand-over's) look again, and so that it still waits,
+// without sleeping itself.
+class CountingSleep
+{
+public:
+    // Writes the stand-in into `folder`/bin and its tally beside.
+    explicit CountingSleep(const std::filesystem::path& folder) : m_tally(folder / "sleeps")
+    {
+        tarnwell::testing::writeText(folder / "bin" / "sleep",
+                                     "#!/bin/sh\necho >> '" + m_tally.string() +
+                                         "'\nexec /bin/sleep \"$@\"\n",
+                                     std::filesystem::perms::owner_all);
+        m_environment.set("PATH", (folder / "bin").string() + ":" + qgetenv("PATH").toStdString());
+    }
+
+    // How many times it has been run.
+    [[nodiscard]] long count() const
+    {
+        const std::string tally = tarnwell::testing::readText(m_tally);
+        return static_cast<long>(std::count(tally.begin(), tally.end(), '\n'));
+    }
+
+private:
+    std::filesystem::path m_tally;
+    tarnwell::testing::ScopedEnvironment m_environment;
+};
 
 // An Ed25519 key pair made afresh for the test.
 class SigningKey

@@ -1,6 +1,6 @@
 #include "ui-model/Badge.h"
 
-#include "ui-model/DashboardFixture.h"
+#include "DashboardFixture.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ui-model/CoffeeBreakPresentation.h"
 
-#include "ui-model/DashboardFixture.h"
+#include "DashboardFixture.h"
 
 #include <limits>
 

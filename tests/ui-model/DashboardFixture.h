@@ -2,8 +2,8 @@
 // A dashboard snapshot in New York time on Wednesday 4 March 2026 at 10:00, with the default
 // schedule (09:00-22:00 Monday to Friday, 240-minute limit, 15-minute break every 120 minutes).
 
-#include "core/ScopedTimeZone.h"
-#include "ui-model/LocaleFixtures.h"
+#include "LocaleFixtures.h"
+#include "testsupport/ScopedTimeZone.h"
 #include "ui-model/Models.h"
 
 #include <gtest/gtest.h>

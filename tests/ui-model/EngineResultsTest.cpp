@@ -4,8 +4,8 @@
 // another.
 
 #include "core/JSONValue.h"
-#include "support/EngineRun.h"
-#include "support/TestFiles.h"
+#include "testsupport/EngineRun.h"
+#include "testsupport/TestFiles.h"
 #include "ui-model/AgentCardPresentation.h"
 #include "ui-model/Models.h"
 

@@ -1,7 +1,7 @@
 #include "ui-model/Format.h"
 
-#include "core/ScopedTimeZone.h"
-#include "ui-model/LocaleFixtures.h"
+#include "LocaleFixtures.h"
+#include "testsupport/ScopedTimeZone.h"
 #include "ui-model/SchedulePresets.h"
 #include "ui-model/ScheduleSummary.h"
 

@@ -1,7 +1,7 @@
 // The outside-change log file: newest first, at most 50 entries, all-or-nothing decoding, atomic
 // 0600 saves, and a damaged log set aside instead of overwritten.
 
-#include "support/TestFiles.h"
+#include "testsupport/TestFiles.h"
 #include "ui-model/Upkeep.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "ui-model/StatusPresentation.h"
 
-#include "ui-model/DashboardFixture.h"
+#include "DashboardFixture.h"
 
 #include <cmath>
 #include <functional>

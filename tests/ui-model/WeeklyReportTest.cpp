@@ -1,7 +1,7 @@
 #include "ui-model/WeeklyReport.h"
 
+#include "DashboardFixture.h"
 #include "core/JSONValue.h"
-#include "ui-model/DashboardFixture.h"
 #include "ui-model/SortedJSON.h"
 
 #include <cmath>

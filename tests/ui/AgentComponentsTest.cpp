@@ -1,6 +1,6 @@
 // The scan button, the notice banner and the self-test card that the Agents page and the
 // onboarding flow share.
-#include "ui/UiTest.h"
+#include "UiTest.h"
 #include "ui/pages/SetupCheck.h"
 #include "ui/widgets/Notice.h"
 #include "ui/widgets/ScanButton.h"

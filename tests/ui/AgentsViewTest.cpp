@@ -3,8 +3,8 @@
 // command, Ctrl+R, plain text from the engine, and the launcher command.
 #include "ui/pages/AgentsView.h"
 
+#include "UiTest.h"
 #include "ui/DashboardPages.h"
-#include "ui/UiTest.h"
 #include "ui/pages/AgentCard.h"
 #include "ui/pages/SetupCheck.h"
 #include "ui/shell/DashboardView.h"

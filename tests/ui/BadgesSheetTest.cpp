@@ -1,8 +1,8 @@
 #include "ui/sheets/BadgesSheet.h"
 
+#include "UiTest.h"
 #include "ui-model/Badge.h"
 #include "ui/DashboardPages.h"
-#include "ui/UiTest.h"
 #include "ui/shell/DashboardView.h"
 #include "ui/shell/SheetHost.h"
 #include "ui/widgets/PinView.h"

@@ -1,5 +1,5 @@
+#include "UiTest.h"
 #include "ui/DashboardPages.h"
-#include "ui/UiTest.h"
 #include "ui/sheets/CoffeeBreakSheet.h"
 #include "ui/sheets/StrikeSheet.h"
 #include "ui/shell/DashboardView.h"

@@ -1,4 +1,4 @@
-#include "ui/UiTest.h"
+#include "UiTest.h"
 #include "ui/layouts/AdaptiveBoxLayout.h"
 #include "ui/layouts/HomeCardsLayout.h"
 #include "ui/theme/ArtImage.h"

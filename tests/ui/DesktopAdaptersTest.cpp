@@ -1,4 +1,4 @@
-#include "ui/UiTest.h"
+#include "UiTest.h"
 #include "ui/desktop/DesktopUrlOpener.h"
 #include "ui/desktop/MessageBoxPrompter.h"
 

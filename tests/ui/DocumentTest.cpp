@@ -1,6 +1,6 @@
+#include "FakeFileChooser.h"
+#include "UiTest.h"
 #include "ui/DashboardPages.h"
-#include "ui/FakeFileChooser.h"
-#include "ui/UiTest.h"
 #include "ui/sheets/DocumentExporter.h"
 #include "ui/sheets/DocumentPreview.h"
 #include "ui/sheets/DocumentSheet.h"

@@ -2,10 +2,10 @@
 // status, its colours and the budget bar in both appearances, what each button and link does, the
 // countdown, the stamp, what is absent when it should be, the narrow arrangements, and that a
 // snapshot updates the page without rebuilding it.
+#include "UiTest.h"
 #include "ui-model/Format.h"
 #include "ui-model/StatusPresentation.h"
 #include "ui/DashboardPages.h"
-#include "ui/UiTest.h"
 #include "ui/layouts/HomeCardsLayout.h"
 #include "ui/pages/AgreementCard.h"
 #include "ui/pages/HomeView.h"

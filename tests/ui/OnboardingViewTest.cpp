@@ -1,7 +1,7 @@
 #include "ui/onboarding/OnboardingView.h"
 
+#include "UiTest.h"
 #include "ui/DashboardPages.h"
-#include "ui/UiTest.h"
 #include "ui/layouts/AdaptiveBoxLayout.h"
 #include "ui/onboarding/BoundariesStep.h"
 #include "ui/onboarding/CheckStep.h"

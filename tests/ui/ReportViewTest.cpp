@@ -1,8 +1,8 @@
 #include "ui/pages/ReportView.h"
 
+#include "FakeFileChooser.h"
+#include "UiTest.h"
 #include "ui/DashboardPages.h"
-#include "ui/FakeFileChooser.h"
-#include "ui/UiTest.h"
 #include "ui/pages/ReportFigures.h"
 #include "ui/pages/WeeklyChart.h"
 #include "ui/theme/Brand.h"

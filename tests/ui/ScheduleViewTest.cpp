@@ -1,8 +1,8 @@
 #include "ui/pages/ScheduleView.h"
 
+#include "UiTest.h"
 #include "ui-model/SchedulePresets.h"
 #include "ui/DashboardPages.h"
-#include "ui/UiTest.h"
 #include "ui/pages/ScheduleCard.h"
 #include "ui/pages/ScheduleEditor.h"
 #include "ui/widgets/DayPicker.h"

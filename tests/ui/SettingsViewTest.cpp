@@ -1,8 +1,8 @@
 #include "ui/pages/SettingsView.h"
 
+#include "UiTest.h"
 #include "ui-model/SettingsPresentation.h"
 #include "ui/DashboardPages.h"
-#include "ui/UiTest.h"
 #include "ui/widgets/QuorinButton.h"
 #include "ui/widgets/SwitchButton.h"
 #include "ui/widgets/SymbolView.h"

@@ -1,5 +1,5 @@
+#include "UiTest.h"
 #include "ui/DashboardPages.h"
-#include "ui/UiTest.h"
 #include "ui/shell/DashboardView.h"
 #include "ui/shell/SheetHost.h"
 #include "ui/shell/SheetView.h"

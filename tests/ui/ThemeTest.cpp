@@ -1,5 +1,5 @@
-#include "support/Fifo.h"
-#include "ui/UiTest.h"
+#include "UiTest.h"
+#include "testsupport/Fifo.h"
 #include "ui/theme/ArtImage.h"
 #include "ui/theme/QuorinResources.h"
 #include "ui/theme/Symbols.h"

@@ -1,6 +1,6 @@
 // The tone label and the pin: their symbols and colours, the pin's look when earned and not, its
 // two-line name, and what assistive technology reads.
-#include "ui/UiTest.h"
+#include "UiTest.h"
 #include "ui/widgets/PinView.h"
 #include "ui/widgets/SymbolView.h"
 #include "ui/widgets/TextLabel.h"

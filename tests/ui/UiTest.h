@@ -2,8 +2,8 @@
 // The GoogleTest side of the window-layer fixtures: a test with a stage, the appearance forced
 // for its duration and widgets shown off screen.
 
-#include "ui/UiFixture.h"
-#include "ui/WidgetProbe.h"
+#include "testsupport/qt/UiFixture.h"
+#include "testsupport/qt/WidgetProbe.h"
 #include "ui/theme/Appearance.h"
 #include "ui/theme/Brand.h"
 

@@ -1,6 +1,6 @@
 #include "ui/pages/WeeklyChartLayout.h"
 
-#include "ui/UiFixture.h"
+#include "testsupport/qt/UiFixture.h"
 
 #include <gtest/gtest.h>
 #include <limits>

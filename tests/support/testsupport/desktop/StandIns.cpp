@@ -1,4 +1,4 @@
-#include "StandIns.h"
+#include "testsupport/desktop/StandIns.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>

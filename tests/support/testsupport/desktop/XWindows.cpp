@@ -1,4 +1,4 @@
-#include "XWindows.h"
+#include "testsupport/desktop/XWindows.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -5,7 +5,7 @@
 // bus with its registry, which turn on the application's accessibility tree on the same bus so a
 // test can find and press its controls by name, as a screen reader does.
 
-#include "support/BusPresence.h"
+#include "testsupport/qt/BusPresence.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>

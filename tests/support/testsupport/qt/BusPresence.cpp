@@ -1,4 +1,4 @@
-#include "support/BusPresence.h"
+#include "testsupport/qt/BusPresence.h"
 
 #include <QDBusConnectionInterface>
 

@@ -2,34 +2,21 @@
 // Runs the built engine executable as the agents and the application do: given arguments, a
 // given environment, bytes on standard input; collects the exit status and both output streams.
 
-#include "support/TestFiles.h"
+#include "testsupport/ProgramRun.h"
+#include "testsupport/TestFiles.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <gtest/gtest.h>
 #include <map>
 #include <string>
-#include <system_error>
-#include <utility>
 #include <vector>
 
 namespace tarnwell::tests {
 
-struct EngineRun
-{
-    int status = -1; // exit status, or 128 + signal
-    std::string out;
-    std::string err;
-    bool stdinWritten = true; // every byte of the input reached the engine
-    std::chrono::steady_clock::duration elapsed{};
-};
+using EngineRun = tarnwell::testing::ProgramRun;
 
 // Limits the engine runs under, as a shell's ulimit would set them.
 struct RunLimits
 {
-    long fileSizeBytes = -1; // RLIMIT_FSIZE; -1: none
+    long fileSizeBytes = -1; // RLIMIT_FSIZE, soft and hard; -1: none
 };
 
 // Runs TW_ENGINE_BINARY with `arguments` and exactly `environment`. Signals start with their
