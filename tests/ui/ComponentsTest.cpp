@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace tarnwell::ui {
 namespace {
@@ -233,6 +235,136 @@ TEST_F(ComponentsTest, AdaptiveBoxLaysOutInARowWhenItFitsElseInAColumn)
     EXPECT_EQ(second->x(), 0);
     EXPECT_EQ(second->y(), first->height() + 8);
     EXPECT_EQ(layout->heightForWidth(rowWidth - 20), first->height() + 8 + second->height());
+}
+
+// A block of wrapping content: it prefers a size and, narrower or wider, keeps its area (as a
+// paragraph does), so the heights the layout measures follow the widths it gives.
+class Block final : public QWidget
+{
+public:
+    explicit Block(QSize preferred) : m_preferred(preferred)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    [[nodiscard]] QSize sizeHint() const override { return m_preferred; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {m_preferred.width() / 2, 0}; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        const int area = m_preferred.width() * m_preferred.height();
+        const int given = std::max(1, width);
+        return (area + given - 1) / given;
+    }
+
+private:
+    QSize m_preferred;
+};
+
+// Items of a fixed width and items that take the rest of the row (with a least width), as the
+// onboarding steps (a main column beside a panel) and the settings rows (texts beside controls)
+// use them, at widths around where the row stacks. In a row the items sit side by side, spaced,
+// with what takes the rest reaching the trailing edge and never narrower than its least width;
+// stacked they go under each other at the full width (a fixed one too with fill, else at most its
+// own width). The heights the layout reports are the ones it gives.
+TEST_F(ComponentsTest, AdaptiveBoxGivesFixedAndRestItemsTheirWidthsInARowOrAColumn)
+{
+    using RowWidth = AdaptiveBoxLayout::RowWidth;
+    struct Item
+    {
+        RowWidth rowWidth;
+        int width;
+        QSize preferred;
+        bool hidden = false;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Item> items;
+        bool fill;
+        int width;
+        bool row;
+        std::vector<int> widths; // of the shown items
+    };
+    const Item main{RowWidth::rest, 200, QSize(150, 30)};
+    const Item panel{RowWidth::fixed, 120, QSize(80, 40)};
+    const Item text{RowWidth::rest, 200, QSize(300, 20)};
+    const Item controls{RowWidth::preferred, 0, QSize(90, 30)};
+    const Item narrow{RowWidth::rest, 100, QSize(60, 20)};
+    const Item wide{RowWidth::rest, 300, QSize(60, 20)};
+    const std::vector<Case> cases = {
+        {"step, a pixel short", {main, panel}, true, 329, false, {329, 329}},
+        {"step, just fits", {main, panel}, true, 330, true, {200, 120}},
+        {"step, a pixel more", {main, panel}, true, 331, true, {201, 120}},
+        {"step, wide", {main, panel}, true, 600, true, {470, 120}},
+        {"step without fill, stacked", {main, panel}, false, 329, false, {329, 120}},
+        {"step without fill, narrower than the panel", {main, panel}, false, 100, false, {100, 100}},
+        {"step, hidden panel", {main, {RowWidth::fixed, 120, QSize(80, 40), true}}, true, 250, true, {250}},
+        {"setting, a pixel short", {text, controls}, false, 299, false, {299, 90}},
+        {"setting, just fits", {text, controls}, false, 300, true, {200, 90}},
+        {"setting, wide", {text, controls}, false, 500, true, {400, 90}},
+        {"two rests, a pixel short", {narrow, wide}, false, 409, false, {409, 409}},
+        {"two rests, just fit", {narrow, wide}, false, 410, true, {100, 300}},
+        {"two rests, odd pixel", {narrow, wide}, false, 411, true, {101, 300}},
+        {"two rests, wide", {narrow, wide}, false, 610, true, {200, 400}},
+    };
+    constexpr int rowSpacing = 10;
+    constexpr int columnSpacing = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget holder;
+        auto* layout = new AdaptiveBoxLayout(rowSpacing, columnSpacing, &holder);
+        layout->setFill(c.fill);
+        std::vector<const Item*> shownItems;
+        std::vector<Block*> shown;
+        for (const Item& item : c.items) {
+            auto* block = new Block(item.preferred);
+            layout->addWidget(block, item.rowWidth, item.width);
+            if (item.hidden) {
+                block->hide();
+            } else {
+                shownItems.push_back(&item);
+                shown.push_back(block);
+            }
+        }
+        ASSERT_EQ(shown.size(), c.widths.size());
+
+        EXPECT_EQ(layout->fitsInRow(c.width), c.row);
+        const int height = layout->heightForWidth(c.width);
+        layout->setGeometry(QRect(0, 0, c.width, height));
+        EXPECT_EQ(layout->isRow(), c.row);
+        int bottom = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QRect geometry = shown[i]->geometry();
+            EXPECT_EQ(geometry.width(), c.widths[i]);
+            EXPECT_EQ(geometry.height(), shown[i]->heightForWidth(geometry.width()));
+            if (c.row) {
+                EXPECT_EQ(geometry.top(), 0);
+                EXPECT_EQ(geometry.left(), i == 0 ? 0 : shown[i - 1]->geometry().right() + 1 + rowSpacing);
+                if (shownItems[i]->rowWidth == RowWidth::rest) {
+                    EXPECT_GE(geometry.width(), shownItems[i]->width);
+                }
+            } else {
+                EXPECT_EQ(geometry.left(), 0);
+                EXPECT_EQ(geometry.top(), i == 0 ? 0 : shown[i - 1]->geometry().bottom() + 1 + columnSpacing);
+            }
+            bottom = std::max(bottom, geometry.bottom() + 1);
+        }
+        if (c.row) {
+            EXPECT_EQ(shown.back()->geometry().right() + 1, c.width); // something takes the rest
+        }
+        EXPECT_EQ(height, bottom);
+
+        // The preferred size is a row at that width and as tall as that row; the least size asks
+        // for no height and is no wider than the preferred one.
+        const QSize hint = layout->sizeHint();
+        EXPECT_TRUE(layout->fitsInRow(hint.width()));
+        EXPECT_EQ(hint.height(), layout->heightForWidth(hint.width()));
+        EXPECT_LE(layout->minimumSize().width(), hint.width());
+        EXPECT_EQ(layout->minimumSize().height(), 0);
+    }
 }
 
 TEST_F(ComponentsTest, LinkButtonHasNoChromeAndPageHeaderNoEmptyArtSlot)

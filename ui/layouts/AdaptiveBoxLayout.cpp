@@ -137,13 +137,12 @@ int AdaptiveBoxLayout::arrange(const QRect& inner, bool apply) const
         int used = m_rowSpacing * (n - 1);
         int resting = 0;
         for (const Entry& entry : entries) {
-            const bool rest = entry.rowWidth == RowWidth::rest;
-            widths.push_back(rest ? 0 : leastRowWidth(entry));
+            widths.push_back(leastRowWidth(entry));
             used += widths.back();
-            resting += rest ? 1 : 0;
+            resting += entry.rowWidth == RowWidth::rest ? 1 : 0;
         }
-        // What is left goes to the items that take the rest, or with fill to all; the first ones
-        // get the odd pixels.
+        // What is left beyond these widths goes to the items that take the rest (so each keeps its
+        // least width), or with fill to all; the first ones get the odd pixels.
         const int extra = std::max(0, inner.width() - used);
         const int sharing = resting > 0 ? resting : (m_fill ? n : 0);
         for (int i = 0, shared = 0; i < n && sharing > 0; ++i) {
