@@ -110,9 +110,9 @@ int main(int argc, char** argv)
     fs::permissions(build / "tarnwell-cli", fs::perms::owner_all);
 
     // The wall time is now; it moves only in the visible phase, 3 seconds per tick.
-    store::fakes::FakeServices services(store::SystemClock().now());
-    store::fakes::FakeClock& clock = services.clock;
-    store::fakes::FakeEngineRunner& runner = services.runner;
+    tarnwell::testing::FakeServices services(store::SystemClock().now());
+    tarnwell::testing::FakeClock& clock = services.clock;
+    tarnwell::testing::FakeEngineRunner& runner = services.runner;
     write(data / "state.json", core::JSON::format(JSONValue(core::QuorinSchedule{}.dictionary())));
     const fs::path activityPath = data / "activity.json";
     write(activityPath, fullActivity(clock.now()));
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
     store.ui().setIsVisible(false);
     // The launch handler's one engine run ("refresh-engine") belongs to the start, not to a tick.
     store.didFinishLaunching();
-    runner.finishLatest(store::fakes::FakeEngineRunner::exited(0, "{}"));
+    runner.finishLatest(tarnwell::testing::FakeEngineRunner::exited(0, "{}"));
     const std::size_t startRuns = runner.calls.size();
 
     // Interleaved rounds, so both measurements see the same machine; the figure is the median of
@@ -156,7 +156,7 @@ int main(int argc, char** argv)
         clock.advance(3);
         store.tick();
         if (runner.running() > 0) {
-            runner.finishLatest(store::fakes::FakeEngineRunner::exited(0, "{}"));
+            runner.finishLatest(tarnwell::testing::FakeEngineRunner::exited(0, "{}"));
         }
     }
     const std::size_t visibleRuns = runner.calls.size() - startRuns - hiddenRuns;

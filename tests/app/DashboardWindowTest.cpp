@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 #include <map>
 
-namespace tarnwell::app {
+namespace tarnwell::testing {
+
+using namespace tarnwell::app;
+
 namespace {
 
 using uimodel::DashboardSection;
@@ -166,4 +169,5 @@ TEST_F(DashboardWindowTest, WindowModePutsTheTrayRowsInTheTarnwellMenu)
 }
 
 } // namespace
-} // namespace tarnwell::app
+
+} // namespace tarnwell::testing

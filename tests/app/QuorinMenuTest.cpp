@@ -10,7 +10,10 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace tarnwell::app {
+namespace tarnwell::testing {
+
+using namespace tarnwell::app;
+
 namespace {
 
 using core::QuorinStatus;
@@ -136,4 +139,5 @@ TEST(QuorinMenu, OmittedSlotsNeverShowAndTheWholeSetHides)
 }
 
 } // namespace
-} // namespace tarnwell::app
+
+} // namespace tarnwell::testing

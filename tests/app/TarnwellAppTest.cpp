@@ -28,7 +28,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace tarnwell::app {
+namespace tarnwell::testing {
+
+using namespace tarnwell::app;
+
 namespace {
 
 using uimodel::DashboardSection;
@@ -119,7 +122,7 @@ protected:
     }
 
     tarnwell::testing::ScopedEnvironment environment;
-    store::fakes::FakeEngineRunner runner;
+    tarnwell::testing::FakeEngineRunner runner;
     bool tray = true;
     int trayQueries = 0;
     std::string home;
@@ -303,4 +306,5 @@ TEST_F(TarnwellAppTest, FollowsTheTrayComingAndGoing)
 }
 
 } // namespace
-} // namespace tarnwell::app
+
+} // namespace tarnwell::testing

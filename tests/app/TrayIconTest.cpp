@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
-namespace tarnwell::app {
+namespace tarnwell::testing {
+
+using namespace tarnwell::app;
+
 namespace {
 
 using uimodel::MenuRow;
@@ -73,4 +76,5 @@ TEST(TrayIcon, MenuRowsAsTraysReadThem)
 }
 
 } // namespace
-} // namespace tarnwell::app
+
+} // namespace tarnwell::testing

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace tarnwell::testing {
+
 namespace fs = std::filesystem;
 using tarnwell::core::JSONObject;
 using tarnwell::core::JSONValue;
@@ -228,3 +230,5 @@ TEST_F(AgentCommands, RunChecksTheScheduleThenStartsCodex)
 
     EXPECT_NE(tarnwell({"run", "--", "claude"}).status, 0);
 }
+
+} // namespace tarnwell::testing

@@ -16,18 +16,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace tarnwell::testing {
+
 using namespace tarnwell;
+using tarnwell::testing::EngineRun;
 using tarnwell::testing::readText;
+using tarnwell::testing::runEngine;
 using tarnwell::testing::writeText;
-using tarnwell::tests::EngineRun;
-using tarnwell::tests::runEngine;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::string_view failurePrefix = "Tarnwell couldn’t check this request: ";
 
-class EngineCommands : public tarnwell::tests::ScratchFolderTest
+class EngineCommands : public tarnwell::testing::ScratchFolderTest
 {
 protected:
     EngineCommands() : ScratchFolderTest("tarnwell-cli-test-") {}
@@ -347,3 +349,5 @@ TEST_F(EngineCommands, ResetActivity)
     }
     EXPECT_EQ(setAside, 1);
 }
+
+} // namespace tarnwell::testing

@@ -22,7 +22,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace tarnwell::tests {
+namespace tarnwell::testing {
+
 namespace {
 
 using core::JSONObject;
@@ -256,4 +257,5 @@ TEST_F(EngineHookFolder, AHookKilledAtRandomMomentsNeverLeavesAPartialFile)
 }
 
 } // namespace
-} // namespace tarnwell::tests
+
+} // namespace tarnwell::testing

@@ -18,7 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace tarnwell::tests {
+namespace tarnwell::testing {
+
 namespace {
 
 using core::JSONObject;
@@ -175,4 +176,5 @@ TEST_F(HostileFolder, AFileSizeLimitBelowTheActivityFileFailsClosedAndLeavesNoTe
 }
 
 } // namespace
-} // namespace tarnwell::tests
+
+} // namespace tarnwell::testing

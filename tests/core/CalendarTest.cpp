@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace tarnwell::testing {
+
 using tarnwell::core::Calendar;
 using tarnwell::core::CivilDate;
 using tarnwell::core::isDay;
@@ -203,3 +205,5 @@ TEST(Calendar, CivilDaysBetweenCountsCalendarDays)
     EXPECT_EQ(calendar.civilDaysBetween(1797483540, 1797483660), 1);
     EXPECT_EQ(calendar.startOfDay(CivilDate{2026, 3, 8}), 1772946000);
 }
+
+} // namespace tarnwell::testing

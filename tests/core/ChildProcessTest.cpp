@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace tarnwell::testing {
+
 namespace {
 
 using tarnwell::core::ChildProcess;
@@ -69,3 +71,5 @@ TEST(ChildProcess, AProgramThatCannotRunFailsToStart)
 }
 
 } // namespace
+
+} // namespace tarnwell::testing

@@ -14,7 +14,10 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace tarnwell::testing {
+
 using namespace tarnwell::core;
+
 namespace fs = std::filesystem;
 using tarnwell::testing::readText;
 using tarnwell::testing::writeText;
@@ -161,3 +164,5 @@ TEST_F(FileUtilTest, CopiesAreExclusiveSyncedAndNeverLeftHalfDone)
 }
 
 } // namespace
+
+} // namespace tarnwell::testing

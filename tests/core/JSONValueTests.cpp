@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnwell::testing {
+
 using namespace tarnwell::core;
 
 namespace {
@@ -90,7 +92,7 @@ TEST(JSONParse, ErrorsReportReasonAndByteOffset)
         {std::string("1 \0", 3), "Extra data", 2},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.input));
+        SCOPED_TRACE(::testing::PrintToString(c.input));
         try {
             (void)JSON::parse(c.input);
             ADD_FAILURE() << "parsed without error";
@@ -344,7 +346,7 @@ TEST(JSONWrite, StringsInBothModes)
         {"\xE2\x82", R"("\ufffd")", "\"\xEF\xBF\xBD\""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.text));
+        SCOPED_TRACE(::testing::PrintToString(c.text));
         EXPECT_EQ(JSON::format(JSONValue(c.text), NonASCII::escape), c.escaped);
         EXPECT_EQ(JSON::format(JSONValue(c.text), NonASCII::keep), c.kept);
     }
@@ -560,3 +562,5 @@ TEST(JSONRoundTrip, SixtyDayActivityFile)
     EXPECT_TRUE(activity.get("breaks")->isInt());
     EXPECT_TRUE(activity.get("minutes")->isDouble());
 }
+
+} // namespace tarnwell::testing

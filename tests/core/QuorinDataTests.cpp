@@ -14,7 +14,10 @@
 #include <system_error>
 #include <vector>
 
+namespace tarnwell::testing {
+
 using namespace tarnwell::core;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -163,3 +166,5 @@ TEST_F(QuorinDataTest, ReturnsTheFileAsRead)
         QuorinData::activity(std::string(TW_TEST_DATA_DIR) + "/json/activity-60-days.json");
     EXPECT_EQ(full.object("history")->size(), 60U);
 }
+
+} // namespace tarnwell::testing

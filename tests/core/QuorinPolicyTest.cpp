@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace tarnwell::testing {
+
 using tarnwell::core::ActivityFigures;
 using tarnwell::core::BlockKind;
 using tarnwell::core::Calendar;
@@ -370,3 +372,5 @@ TEST(QuorinPolicyPhrases, NoLocaleDependence)
     EXPECT_EQ(clock, "3:00 PM");
     EXPECT_EQ(minutes, "1h 30m");
 }
+
+} // namespace tarnwell::testing

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace tarnwell::testing {
+
 using tarnwell::core::Calendar;
 using tarnwell::core::CivilDate;
 using tarnwell::core::JSONObject;
@@ -375,3 +377,5 @@ TEST(QuorinSchedule, DaylightSavingDays)
         EXPECT_EQ(night.activityDay(c.moment, calendar), c.activityDay);
     }
 }
+
+} // namespace tarnwell::testing

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnwell::testing {
+
 using namespace tarnwell::core;
 
 using Words = std::vector<std::string>;
@@ -76,7 +78,7 @@ TEST(Shell, Split)
         {"x \"", std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.line));
+        SCOPED_TRACE(::testing::PrintToString(c.line));
         if (c.words) {
             EXPECT_EQ(Shell::split(c.line), *c.words);
         } else {
@@ -100,3 +102,5 @@ TEST(Shell, SplitReadsBackWhatJoinWrites)
         EXPECT_EQ(Shell::split(Shell::join(words)), words);
     }
 }
+
+} // namespace tarnwell::testing

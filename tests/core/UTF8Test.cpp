@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace tarnwell::testing {
+
 using namespace tarnwell::core;
 
 TEST(UTF8Test, MalformedSequencesBecomeOneReplacementPerMaximalPrefix)
@@ -49,3 +51,5 @@ TEST(UTF8Test, PrefixCountsScalarsAndNeverCutsOneApart)
     }
     EXPECT_EQ(appended, "a\xC3\xA9\xE2\x80\x99\xF0\x9F\x98\x80");
 }
+
+} // namespace tarnwell::testing

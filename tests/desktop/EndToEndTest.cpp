@@ -11,6 +11,7 @@
 #include <filesystem>
 
 namespace tarnwell::testing {
+
 namespace {
 
 class EndToEnd : public DesktopTest
@@ -184,4 +185,5 @@ TEST_F(EndToEnd, TheUsersFilesSurviveFifosAnUnreadableScheduleAndAnEditJustBefor
 }
 
 } // namespace
+
 } // namespace tarnwell::testing

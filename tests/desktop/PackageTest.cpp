@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 namespace tarnwell::testing {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -110,4 +111,5 @@ TEST_F(Package, UnpackedIntoApplicationsItRunsFromItsFolder)
 }
 
 } // namespace
+
 } // namespace tarnwell::testing

@@ -12,6 +12,7 @@
 #include <functional>
 
 namespace tarnwell::testing {
+
 namespace {
 
 class OnARealDesktop : public DesktopTest
@@ -232,4 +233,5 @@ TEST_F(OnARealDesktop, AScreenReaderFindsTheControlsByRoleNameAndState)
 }
 
 } // namespace
+
 } // namespace tarnwell::testing

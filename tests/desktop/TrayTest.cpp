@@ -11,6 +11,7 @@
 #include <functional>
 
 namespace tarnwell::testing {
+
 namespace {
 
 // A menu entry as a person reads it: "---" for a divider, else the label, "(off)" when it cannot
@@ -319,4 +320,5 @@ TEST_F(Tray, WithoutATrayTheWindowCarriesTheMenu)
 }
 
 } // namespace
+
 } // namespace tarnwell::testing

@@ -8,7 +8,10 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace tarnwell::engine {
+namespace tarnwell::testing {
+
+using namespace tarnwell::engine;
+
 namespace {
 
 using core::JSONObject;
@@ -254,4 +257,5 @@ TEST_F(EngineCheck, SnapshotReadsWithoutWriting)
 }
 
 } // namespace
-} // namespace tarnwell::engine
+
+} // namespace tarnwell::testing

@@ -27,8 +27,11 @@
 #include <thread>
 #include <unistd.h>
 
+namespace tarnwell::testing {
+
 using namespace tarnwell::core;
 using namespace tarnwell::engine;
+
 namespace fs = std::filesystem;
 using tarnwell::testing::readText;
 using tarnwell::testing::ScopedCurrentFolder;
@@ -40,7 +43,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A fresh data folder per test, kept (and named in the output) when the test fails.
-class DataFolder : public tarnwell::engine::testing::ScratchFolderTest
+class DataFolder : public tarnwell::testing::ScratchFolderTest
 {
 protected:
     DataFolder() : ScratchFolderTest("tarnwell-engine-test-") {}
@@ -658,3 +661,5 @@ TEST_F(EngineFiles, NoHomeFolderMeansNoDataFolder)
         EngineContext::fromEnvironment({{"TARNWELL_HOME", "/data"}}, "/exe/tarnwell", m_root / "passwd").root,
         "/data");
 }
+
+} // namespace tarnwell::testing

@@ -9,7 +9,10 @@
 #include <limits>
 #include <string>
 
-namespace tarnwell::engine {
+namespace tarnwell::testing {
+
+using namespace tarnwell::engine;
+
 namespace {
 
 using core::JSONObject;
@@ -179,4 +182,5 @@ TEST_F(EngineResetActivity, SetsAsideOnlyAnUnreadableFile)
 }
 
 } // namespace
-} // namespace tarnwell::engine
+
+} // namespace tarnwell::testing

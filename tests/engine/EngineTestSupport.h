@@ -20,7 +20,9 @@
 #include <system_error>
 #include <utility>
 
-namespace tarnwell::engine::testing {
+namespace tarnwell::testing {
+
+using namespace tarnwell::engine;
 
 // Monday 2026-12-14 10:00:00 UTC, on shift for the default schedule.
 inline constexpr double mondayTen = 1797242400;
@@ -80,4 +82,4 @@ protected:
     std::unique_ptr<TarnwellEngine> engine;
 };
 
-} // namespace tarnwell::engine::testing
+} // namespace tarnwell::testing

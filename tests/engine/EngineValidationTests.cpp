@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell::engine {
+namespace tarnwell::testing {
+
+using namespace tarnwell::engine;
+
 namespace {
 
 using core::CivilDate;
@@ -240,4 +243,5 @@ TEST_F(EngineNormalize, RefusesAnInvalidActivityAndFollowsTheCalendarsZone)
 }
 
 } // namespace
-} // namespace tarnwell::engine
+
+} // namespace tarnwell::testing

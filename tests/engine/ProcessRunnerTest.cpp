@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace tarnwell::testing {
+
 using namespace tarnwell::core;
 using namespace tarnwell::engine;
 
@@ -104,7 +106,7 @@ TEST(ProcessRunner, MissingOrUnrunnableExecutableIsAbsentAtOnce)
 TEST(ProcessRunner, TimeoutSignalsTheWholeGroupAndReturnsAtOnce)
 {
     // The child starts a helper in its own group and records both pids, then sleeps.
-    const std::string pidFile = testing::TempDir() + "/runner-pids-" + std::to_string(::getpid());
+    const std::string pidFile = ::testing::TempDir() + "/runner-pids-" + std::to_string(::getpid());
     const auto start = Clock::now();
     auto result = shell("sleep 30 & echo $! > '" + pidFile + "'; echo $$ >> '" + pidFile + "'; wait", 0.5);
     const double elapsed = secondsSince(start);
@@ -135,7 +137,7 @@ TEST(ProcessRunner, EndlessWriterStillTimesOut)
     EXPECT_LT(secondsSince(start), 1.5);
 
     // A grandchild that writes without end after the child exits: the 1-second grace still ends.
-    const std::string pidFile = testing::TempDir() + "/runner-yes-" + std::to_string(::getpid());
+    const std::string pidFile = ::testing::TempDir() + "/runner-yes-" + std::to_string(::getpid());
     const auto graceStart = Clock::now();
     auto result = shell("yes tarnwell & echo $! > '" + pidFile + "'; exit 5");
     const double elapsed = secondsSince(graceStart);
@@ -212,3 +214,5 @@ TEST(ProcessRunner, ChildSeesNeitherOurPipeEndNorThePidfd)
         EXPECT_EQ(target.find("pidfd"), std::string::npos);
     }
 }
+
+} // namespace tarnwell::testing

@@ -9,8 +9,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-namespace fs = std::filesystem;
+namespace tarnwell::testing {
+
 using namespace tarnwell::integration;
+
+namespace fs = std::filesystem;
 using tarnwell::core::JSONValue;
 namespace JSON = tarnwell::core::JSON;
 
@@ -184,3 +187,5 @@ TEST(AgentDiscovery, DetailsReportFirstAnsweringCandidate)
         EXPECT_TRUE(AgentDiscovery::details("claude", std::nullopt, {desktop}, {}, {}, run.runner()).empty());
     }
 }
+
+} // namespace tarnwell::testing

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+namespace tarnwell::testing {
+
 using namespace tarnwell::integration;
+
 using tarnwell::core::JSONObject;
 using tarnwell::core::JSONValue;
 namespace JSON = tarnwell::core::JSON;
@@ -294,3 +297,5 @@ TEST(AgentHooks, ReconnectUpdatesOurHandlerWhereItStands)
         EXPECT_EQ(JSON::format(*disconnected.object("hooks")->get("PreToolUse")), expand(c.disconnected));
     }
 }
+
+} // namespace tarnwell::testing

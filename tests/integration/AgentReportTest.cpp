@@ -4,8 +4,9 @@
 #include <chrono>
 #include <filesystem>
 
+namespace tarnwell::testing {
+
 using namespace tarnwell::integration;
-using namespace tarnwell::integration::testing;
 
 namespace {
 
@@ -371,3 +372,5 @@ TEST_F(AgentReport, CodexFileThatCodexRefusesIsReportedAsNotInForce)
     EXPECT_EQ(*fixed.get("installed"), JSONValue(true));
     EXPECT_FALSE(fixed.contains("hooksEnabled"));
 }
+
+} // namespace tarnwell::testing

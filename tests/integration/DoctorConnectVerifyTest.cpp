@@ -2,8 +2,9 @@
 
 #include <filesystem>
 
+namespace tarnwell::testing {
+
 using namespace tarnwell::integration;
-using namespace tarnwell::integration::testing;
 
 namespace {
 
@@ -175,3 +176,5 @@ TEST_F(Doctor, WithoutAHomeFolderClaudeCodeIsRefusedAndCodexUsesItsVariable)
         EXPECT_EQ(error.message(), noHome);
     }
 }
+
+} // namespace tarnwell::testing

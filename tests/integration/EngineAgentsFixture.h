@@ -17,7 +17,9 @@
 #include <string_view>
 #include <sys/stat.h>
 
-namespace tarnwell::integration::testing {
+namespace tarnwell::testing {
+
+using namespace tarnwell::integration;
 
 // The names the agent-side tests use; a test file brings them in with its using-directive for this
 // namespace.
@@ -133,4 +135,4 @@ private:
     std::unique_ptr<EngineAgents> m_agents;
 };
 
-} // namespace tarnwell::integration::testing
+} // namespace tarnwell::testing

@@ -2,8 +2,9 @@
 
 #include <filesystem>
 
+namespace tarnwell::testing {
+
 using namespace tarnwell::integration;
-using namespace tarnwell::integration::testing;
 
 namespace {
 
@@ -191,3 +192,5 @@ TEST_F(ProcessFolder, ScansNumericProcessEntries)
     fs::create_symlink("/x/Tarnwell/Contents/bin/tarnwell-app (deleted)", proc + "/40/exe");
     EXPECT_TRUE(EngineRuntime::appIsRunning(proc));
 }
+
+} // namespace tarnwell::testing

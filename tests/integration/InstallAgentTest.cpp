@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <unistd.h>
 
+namespace tarnwell::testing {
+
 using namespace tarnwell::integration;
-using namespace tarnwell::integration::testing;
 
 namespace {
 
@@ -346,3 +347,5 @@ TEST_F(InstallAgent, PruneRuntimesRemovesNothingWhenSettingsCannotBeRead)
     agents().pruneRuntimes();
     EXPECT_FALSE(fs::exists(root + "/runtime/old"));
 }
+
+} // namespace tarnwell::testing

@@ -9,8 +9,11 @@
 #include <string>
 #include <unistd.h>
 
-namespace fs = std::filesystem;
+namespace tarnwell::testing {
+
 using namespace tarnwell::integration;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -110,3 +113,5 @@ TEST_F(PathNamesFolder, ContentsDifferTreatsUnreadableFilesAsEmptyOfContents)
     std::ofstream(b, std::ios::app) << "z";
     EXPECT_TRUE(PathNames::contentsDiffer(a, b));
 }
+
+} // namespace tarnwell::testing

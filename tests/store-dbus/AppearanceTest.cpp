@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace tarnwell::testing {
+
 namespace {
 
 using tarnwell::testing::BusPresence;
@@ -93,3 +95,5 @@ TEST(AppearanceTest, FollowsThePortalsColorSchemeWhileRunning)
 }
 
 } // namespace
+
+} // namespace tarnwell::testing

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+namespace tarnwell::testing {
+
 namespace {
 
 using tarnwell::store::DBusNotifier;
@@ -145,3 +147,5 @@ TEST(DBusNotifierTest, WithoutABusPermissionIsRefusedLater)
 }
 
 } // namespace
+
+} // namespace tarnwell::testing

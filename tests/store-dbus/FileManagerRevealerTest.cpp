@@ -14,11 +14,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace tarnwell::testing {
+
 namespace {
 
 using tarnwell::store::FileManagerRevealer;
-using tarnwell::store::fakes::FakeUrlOpener;
 using tarnwell::testing::BusPresence;
+using tarnwell::testing::FakeUrlOpener;
 using tarnwell::testing::FileManager;
 
 class FileManagerRevealerTest : public ::testing::Test
@@ -118,3 +120,5 @@ TEST_F(FileManagerRevealerTest, TheFallbackOpensTheFolderHoldingAFile)
 }
 
 } // namespace
+
+} // namespace tarnwell::testing

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace tarnwell::testing {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -177,3 +179,5 @@ TEST(AppInstallationRunning, TheTestProgramIsADevelopmentBuild)
 }
 
 } // namespace
+
+} // namespace tarnwell::testing

@@ -11,12 +11,15 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-namespace tarnwell::store {
+namespace tarnwell::testing {
+
+using namespace tarnwell::store;
+
 namespace {
 
-using fakes::FakeInstallation;
-using fakes::FakeUpdateBackend;
-using updatertest::eventually;
+using tarnwell::testing::eventually;
+using tarnwell::testing::FakeInstallation;
+using tarnwell::testing::FakeUpdateBackend;
 
 FakeInstallation configured()
 {
@@ -204,4 +207,5 @@ TEST(AppUpdater, GentleRemindersFromAnotherThreadReachPendingVersionOnTheMainThr
 }
 
 } // namespace
-} // namespace tarnwell::store
+
+} // namespace tarnwell::testing

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace tarnwell::testing {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,9 +30,9 @@ using LoginStatus = tarnwell::uimodel::PlatformInfo::LoginStatus;
 using tarnwell::testing::parseExec;
 using tarnwell::testing::readDesktopEntry;
 
-tarnwell::store::fakes::FakeInstallation installationAt(bool installed, const std::string& bundle)
+tarnwell::testing::FakeInstallation installationAt(bool installed, const std::string& bundle)
 {
-    tarnwell::store::fakes::FakeInstallation installation;
+    tarnwell::testing::FakeInstallation installation;
     installation.installed = installed;
     installation.bundle = bundle;
     installation.executableDir = installed ? bundle + "/Contents/bin" : bundle;
@@ -52,7 +54,7 @@ protected:
     [[nodiscard]] fs::path entry() const { return scratch() / "config/autostart/tarnwell.desktop"; }
 
     tarnwell::testing::ScopedEnvironment m_environment;
-    tarnwell::store::fakes::FakeUrlOpener m_opener;
+    tarnwell::testing::FakeUrlOpener m_opener;
 };
 
 TEST_F(AutostartLoginItemTest, OddProgramPathsParseBackToExactlyThatProgram)
@@ -303,3 +305,5 @@ TEST_F(AutostartLoginItemTest, TheFolderFollowsTheConfigHome)
 }
 
 } // namespace
+
+} // namespace tarnwell::testing

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace tarnwell::testing {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -148,3 +150,5 @@ TEST(QtSchedulerTest, TasksOfADestroyedSchedulerNeverRun)
 }
 
 } // namespace
+
+} // namespace tarnwell::testing

@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 
+namespace tarnwell::testing {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,3 +90,5 @@ TEST_F(DesktopEntryTest, AnXdgBaseFolderIsTakenOnlyWhenAbsolute)
 }
 
 } // namespace
+
+} // namespace tarnwell::testing

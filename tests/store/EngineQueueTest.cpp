@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell::store {
+namespace tarnwell::testing {
+
+using namespace tarnwell::store;
+
 namespace {
 
-using fakes::FakeEngineRunner;
+using tarnwell::testing::FakeEngineRunner;
 using Request = EngineQueue::Request;
 
 class EngineQueueTest : public ::testing::Test
@@ -156,4 +159,5 @@ TEST_F(EngineQueueTest, ARunEndingAfterTheQueueIsGoneIsIgnored)
 }
 
 } // namespace
-} // namespace tarnwell::store
+
+} // namespace tarnwell::testing

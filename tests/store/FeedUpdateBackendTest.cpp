@@ -20,14 +20,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tarnwell::store {
+namespace tarnwell::testing {
+
+using namespace tarnwell::store;
+
 namespace {
 
 namespace fs = std::filesystem;
-using namespace fakes;
-using updatertest::eventually;
-using updatertest::LoopbackServer;
-using updatertest::SigningKey;
+using tarnwell::testing::eventually;
+using tarnwell::testing::LoopbackServer;
+using tarnwell::testing::SigningKey;
 
 // What the server publishes; every field has the value of a good release unless a case changes it.
 struct Plan
@@ -288,7 +290,7 @@ TEST_F(FeedUpdateBackendTest, InstallAndRelaunchQuitsSwapsAndStartsTheNewCopyAft
     ASSERT_TRUE(running.waitForStarted());
     FeedUpdateBackend::Options options = this->options();
     options.relaunchAfterPid = running.processId();
-    const updatertest::CountingSleep sleeps(scratch() / "sleep");
+    const tarnwell::testing::CountingSleep sleeps(scratch() / "sleep");
     startUpdater(options);
     m_prompter.answers = {{0, false}};
     m_updater->checkForUpdates();
@@ -669,4 +671,5 @@ TEST(FeedUpdateSchedule, AScheduledCheckIsDueOnceADay)
 }
 
 } // namespace
-} // namespace tarnwell::store
+
+} // namespace tarnwell::testing

@@ -14,12 +14,14 @@
 #include <set>
 #include <sys/stat.h>
 
-namespace tarnwell::store {
+namespace tarnwell::testing {
+
+using namespace tarnwell::store;
+
 namespace {
 
 namespace fs = std::filesystem;
-using namespace fakes;
-using updatertest::eventually;
+using tarnwell::testing::eventually;
 
 TEST(MoveToApplications, OffersOnlyForACopyOpenedFromDownloadsTheDesktopOrAReadOnlyPlace)
 {
@@ -190,7 +192,7 @@ TEST_F(MoveToApplicationsTest, MovesIntoApplicationsAndStartsTheCopyAfterThisPro
     running.start(QStringLiteral("sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(running.waitForStarted());
     m_prompter.answers = {{0, true}};
-    const updatertest::CountingSleep sleeps(scratch() / "sleep");
+    const tarnwell::testing::CountingSleep sleeps(scratch() / "sleep");
 
     MoveToApplications move = relocator(trash, running.processId());
     ASSERT_TRUE(move.offerIfNeeded());
@@ -253,4 +255,5 @@ TEST_F(MoveToApplicationsTest, AnOldCopyThatCannotBeTrashedStopsTheMoveAndKeepsE
 }
 
 } // namespace
-} // namespace tarnwell::store
+
+} // namespace tarnwell::testing

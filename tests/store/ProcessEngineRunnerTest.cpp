@@ -17,6 +17,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace tarnwell::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -318,3 +320,5 @@ TEST_F(ProcessEngineRunnerTest, RunsSideBySide)
 }
 
 } // namespace
+
+} // namespace tarnwell::testing

@@ -11,6 +11,8 @@
 #include <QTime>
 #include <gtest/gtest.h>
 
+namespace tarnwell::testing {
+
 namespace {
 
 using tarnwell::store::QtLocale::localeInfo;
@@ -151,3 +153,5 @@ TEST_F(QtLocaleTest, FormatsNoInstalledLocaleHas)
 }
 
 } // namespace
+
+} // namespace tarnwell::testing

@@ -17,6 +17,8 @@
 #include <variant>
 #include <vector>
 
+namespace tarnwell::testing {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -243,3 +245,5 @@ TEST_F(SettingsPreferencesTest, TheFileLivesInTheConfigHomeOutsideTheDataFolder)
 }
 
 } // namespace
+
+} // namespace tarnwell::testing

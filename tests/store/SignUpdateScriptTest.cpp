@@ -8,7 +8,10 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-namespace tarnwell::store {
+namespace tarnwell::testing {
+
+using namespace tarnwell::store;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -113,4 +116,5 @@ TEST_F(SignUpdateScriptTest, AFailingStepFailsWithItsReasonAndWritesNoFeed)
 }
 
 } // namespace
-} // namespace tarnwell::store
+
+} // namespace tarnwell::testing

@@ -15,6 +15,8 @@
 #include <memory>
 #include <sys/stat.h>
 
+namespace tarnwell::testing {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -265,3 +267,5 @@ TEST_F(SingleInstanceTest, TheRuntimeFolderIsUsedOnlyWhenItIsOursAndClosedToOthe
 }
 
 } // namespace
+
+} // namespace tarnwell::testing

@@ -6,7 +6,10 @@
 #include "core/QuorinSchedule.h"
 #include "store/update/AppUpdater.h"
 
-namespace tarnwell::store::testing {
+namespace tarnwell::testing {
+
+using namespace tarnwell::store;
+
 namespace {
 
 using Access = QuorinStoreTestAccess;
@@ -329,7 +332,7 @@ TEST_F(StoreActions, NotesAreDismissedAndRemembered)
 
 TEST_F(StoreActions, RevealAndUpdateClosures)
 {
-    fakes::FakeUpdateBackend backend;
+    tarnwell::testing::FakeUpdateBackend backend;
     installApp();
     installation.infoEntries[AppUpdater::feedURLKey] = "https://example.invalid/feed.json";
     installation.infoEntries[AppUpdater::publicKeyKey] = "key";
@@ -407,4 +410,5 @@ TEST_F(StoreActions, UninstallOnlyFromAnInstalledCopyWithItsOwnDataFolder)
 }
 
 } // namespace
-} // namespace tarnwell::store::testing
+
+} // namespace tarnwell::testing

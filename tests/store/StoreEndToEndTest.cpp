@@ -11,7 +11,10 @@
 #include <QProcess>
 #include <QTest>
 
-namespace tarnwell::store::testing {
+namespace tarnwell::testing {
+
+using namespace tarnwell::store;
+
 namespace {
 
 using Access = QuorinStoreTestAccess;
@@ -142,4 +145,5 @@ TEST_F(StoreEndToEnd, ConnectScanPauseAndTheHookBlocks)
 }
 
 } // namespace
-} // namespace tarnwell::store::testing
+
+} // namespace tarnwell::testing

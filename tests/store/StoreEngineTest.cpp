@@ -7,12 +7,15 @@
 #include "testsupport/ScopedCurrentFolder.h"
 #include "ui-model/Upkeep.h"
 
-namespace tarnwell::store::testing {
+namespace tarnwell::testing {
+
+using namespace tarnwell::store;
+
 namespace {
 
 using Access = QuorinStoreTestAccess;
 using Outcome = EngineRunResult::Outcome;
-using Post = fakes::FakeNotifier::Post;
+using Post = tarnwell::testing::FakeNotifier::Post;
 
 class StoreEngine : public StoreWorld
 {
@@ -466,4 +469,5 @@ TEST_F(StoreEngine, ResultArrivingAfterTheStoreIsGoneIsDropped)
 }
 
 } // namespace
-} // namespace tarnwell::store::testing
+
+} // namespace tarnwell::testing

@@ -13,11 +13,14 @@
 #include <functional>
 #include <sys/stat.h>
 
-namespace tarnwell::store::testing {
+namespace tarnwell::testing {
+
+using namespace tarnwell::store;
+
 namespace {
 
 using Access = QuorinStoreTestAccess;
-using Post = fakes::FakeNotifier::Post;
+using Post = tarnwell::testing::FakeNotifier::Post;
 
 // Seconds since 1970 of a wall time in UTC (the fixture's zone).
 double at(int month, int day, int hour, int minute = 0, int second = 0)
@@ -597,7 +600,7 @@ TEST_F(StoreRefresh, WhatsNewAfterAnUpdate)
     };
     schedule("{}");
     installApp("1.2.0");
-    fakes::FakeUpdateBackend backend;
+    tarnwell::testing::FakeUpdateBackend backend;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         notifier.posts.clear();
@@ -662,4 +665,5 @@ TEST_F(StoreRefresh, LaunchHandlerOffersTheMoveThenRefreshesTheEngineAndRaisesTh
 }
 
 } // namespace
-} // namespace tarnwell::store::testing
+
+} // namespace tarnwell::testing

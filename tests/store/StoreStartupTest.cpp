@@ -14,7 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tarnwell::store::testing {
+namespace tarnwell::testing {
+
+using namespace tarnwell::store;
+
 namespace {
 
 using Access = QuorinStoreTestAccess;
@@ -717,4 +720,5 @@ TEST_F(StoreSaving, ChangesAreAnnouncedOncePerTurn)
 }
 
 } // namespace
-} // namespace tarnwell::store::testing
+
+} // namespace tarnwell::testing

@@ -69,12 +69,16 @@ public:
     }
 };
 
-namespace testing {
+} // namespace tarnwell::store
+
+namespace tarnwell::testing {
+
+using namespace tarnwell::store;
 
 namespace fs = std::filesystem;
 using core::JSONObject;
 using core::JSONValue;
-using fakes::FakeEngineRunner;
+using tarnwell::testing::FakeEngineRunner;
 using tarnwell::testing::readText;
 using tarnwell::testing::writeText;
 using uimodel::AgentID;
@@ -101,7 +105,7 @@ inline void settle()
     QCoreApplication::processEvents();
 }
 
-class StoreWorld : public tarnwell::testing::ScratchFolderTest, protected fakes::FakeServices
+class StoreWorld : public tarnwell::testing::ScratchFolderTest, protected tarnwell::testing::FakeServices
 {
 protected:
     StoreWorld() : ScratchFolderTest("tw-store-") {}
@@ -179,5 +183,4 @@ private:
     std::unique_ptr<QuorinStore> m_store;
 };
 
-} // namespace testing
-} // namespace tarnwell::store
+} // namespace tarnwell::testing

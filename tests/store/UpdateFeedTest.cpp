@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
-namespace tarnwell::store {
+namespace tarnwell::testing {
+
+using namespace tarnwell::store;
+
 namespace {
 
-using updatertest::SigningKey;
+using tarnwell::testing::SigningKey;
 
 TEST(UpdateFeed, VersionsCompareAsDottedNumbers)
 {
@@ -157,4 +160,5 @@ TEST_F(UpdateArchiveTest, ChecksLengthChecksumAndSignatureOfTheFile)
 }
 
 } // namespace
-} // namespace tarnwell::store
+
+} // namespace tarnwell::testing

@@ -13,11 +13,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-namespace tarnwell::store {
+namespace tarnwell::testing {
+
+using namespace tarnwell::store;
+
 namespace {
 
 namespace fs = std::filesystem;
-using updatertest::eventually;
+using tarnwell::testing::eventually;
 
 int realRename(const fs::path& from, const fs::path& to, bool exchange)
 {
@@ -284,4 +287,5 @@ TEST_F(UpdateInstallerTest, AStartAfterAnInterruptedSwapPutsTheCopySetAsideBack)
 }
 
 } // namespace
-} // namespace tarnwell::store
+
+} // namespace tarnwell::testing

@@ -22,7 +22,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tarnwell::store::updatertest {
+namespace tarnwell::testing {
+
+using namespace tarnwell::store;
 
 // Runs the event loop until `condition` holds, for at most `timeoutMs`. QtTest's QTRY_ and
 // QCOMPARE macros report to QtTest only: under GoogleTest a failed one returns from the test,
@@ -211,4 +213,4 @@ private:
     std::map<std::string, QByteArray> m_heads;
 };
 
-} // namespace tarnwell::store::updatertest
+} // namespace tarnwell::testing

@@ -5,7 +5,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace tarnwell::uimodel {
+namespace tarnwell::testing {
+
+using namespace tarnwell::uimodel;
+
 namespace {
 
 class AgentCardPresentationTest : public testing::DashboardFixture
@@ -231,4 +234,5 @@ TEST_F(AgentCardPresentationTest, CanDisconnectFollowsTheInfoEvenWithAConnectErr
 }
 
 } // namespace
-} // namespace tarnwell::uimodel
+
+} // namespace tarnwell::testing

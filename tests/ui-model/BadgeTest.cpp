@@ -5,7 +5,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace tarnwell::uimodel {
+namespace tarnwell::testing {
+
+using namespace tarnwell::uimodel;
+
 namespace {
 
 using testing::DashboardFixture;
@@ -159,4 +162,5 @@ TEST_F(BadgeTest, StreakHoldsInTheEarlyHoursOfAnOvernightShift)
 }
 
 } // namespace
-} // namespace tarnwell::uimodel
+
+} // namespace tarnwell::testing

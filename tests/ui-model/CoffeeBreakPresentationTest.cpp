@@ -4,7 +4,10 @@
 
 #include <limits>
 
-namespace tarnwell::uimodel {
+namespace tarnwell::testing {
+
+using namespace tarnwell::uimodel;
+
 namespace {
 
 namespace coffee = CoffeeBreakPresentation;
@@ -96,4 +99,5 @@ TEST(CoffeeBreakCountdownTest, RoundsUpToWholeSecondsAndNeverGoesBelowZero)
 }
 
 } // namespace
-} // namespace tarnwell::uimodel
+
+} // namespace tarnwell::testing

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
-using namespace tarnwell;
+namespace tarnwell::testing {
+
 using namespace tarnwell::uimodel;
+
+using namespace tarnwell;
 
 namespace {
 
@@ -78,3 +81,5 @@ TEST(DashboardModelTest, HomeChangeIsTheFirstUndismissedInListOrder)
         EXPECT_EQ(change ? std::optional(change->date) : std::nullopt, c.expected);
     }
 }
+
+} // namespace tarnwell::testing

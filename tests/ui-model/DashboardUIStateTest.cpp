@@ -10,7 +10,10 @@
 #include <variant>
 #include <vector>
 
+namespace tarnwell::testing {
+
 using namespace tarnwell::uimodel;
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -361,3 +364,5 @@ TEST(DashboardActionsTest, SavingActionsAnswerWhetherTheyWereCarriedOut)
     EXPECT_TRUE(actions.snooze());
     EXPECT_EQ(calls, 1);
 }
+
+} // namespace tarnwell::testing

@@ -17,9 +17,12 @@
 #include <string>
 #include <vector>
 
+namespace tarnwell::testing {
+
+using namespace tarnwell::uimodel;
+
 namespace fs = std::filesystem;
 
-namespace tarnwell::uimodel {
 namespace {
 
 using core::JSONObject;
@@ -49,7 +52,8 @@ protected:
     // The engine's standard output, after checking that the command succeeded.
     std::string engine(const std::vector<std::string>& arguments, const std::string& input = "") const
     {
-        const tests::EngineRun run = tests::runEngine(arguments, m_environment, input);
+        const tarnwell::testing::EngineRun run =
+            tarnwell::testing::runEngine(arguments, m_environment, input);
         EXPECT_EQ(run.status, 0) << arguments.front() << ": " << run.err;
         return run.out;
     }
@@ -115,4 +119,5 @@ TEST_F(EngineResultsTest, ConnectDoctorVerifyAndHookEventsReadAsTheyWereMeant)
 }
 
 } // namespace
-} // namespace tarnwell::uimodel
+
+} // namespace tarnwell::testing

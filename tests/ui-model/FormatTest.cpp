@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace tarnwell::uimodel {
+namespace tarnwell::testing {
+
+using namespace tarnwell::uimodel;
+
 namespace {
 
 using core::Calendar;
@@ -340,4 +343,5 @@ TEST_F(ScheduleSummaryTest, EqualityComparesRowByRow)
 }
 
 } // namespace
-} // namespace tarnwell::uimodel
+
+} // namespace tarnwell::testing

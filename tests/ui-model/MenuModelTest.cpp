@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell::uimodel {
+namespace tarnwell::testing {
+
+using namespace tarnwell::uimodel;
+
 namespace {
 
 using core::JSONObject;
@@ -308,4 +311,5 @@ TEST(MenuModel, UsageLabel)
 }
 
 } // namespace
-} // namespace tarnwell::uimodel
+
+} // namespace tarnwell::testing

@@ -18,6 +18,8 @@
 #include <system_error>
 #include <vector>
 
+namespace tarnwell::testing {
+
 using namespace tarnwell::uimodel;
 
 namespace {
@@ -252,3 +254,5 @@ TEST_F(NoticeLogTest, FailedSavesLeaveTheOldFileAndNoTemporaryFile)
     EXPECT_EQ(names(), (std::vector<std::string>{"notices.json", "taken.json"}));
     ::rmdir((m_folder + "/taken.json").c_str());
 }
+
+} // namespace tarnwell::testing

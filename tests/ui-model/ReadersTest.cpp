@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <string>
 
-using namespace tarnwell;
+namespace tarnwell::testing {
+
 using namespace tarnwell::uimodel;
+
+using namespace tarnwell;
 
 namespace {
 
@@ -340,3 +343,5 @@ TEST(OutsideChangeTest, IdentityUsesShortestRoundTripDate)
         EXPECT_EQ((OutsideChange{c.date, "x"}).id(), c.id);
     }
 }
+
+} // namespace tarnwell::testing

@@ -4,7 +4,10 @@
 
 #include <limits>
 
-namespace tarnwell::uimodel {
+namespace tarnwell::testing {
+
+using namespace tarnwell::uimodel;
+
 namespace {
 
 namespace settings = SettingsPresentation;
@@ -121,4 +124,5 @@ TEST(SettingsPresentationTest, LowercasedFirstLowersOnlyALeadingCapital)
 }
 
 } // namespace
-} // namespace tarnwell::uimodel
+
+} // namespace tarnwell::testing

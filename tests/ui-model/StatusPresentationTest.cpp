@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <unordered_set>
 
-namespace tarnwell::uimodel {
+namespace tarnwell::testing {
+
+using namespace tarnwell::uimodel;
+
 namespace {
 
 using Kind = StatusAction::Kind;
@@ -274,4 +277,5 @@ TEST(StatusKindTest, RawValuesAreTheCaseNames)
 }
 
 } // namespace
-} // namespace tarnwell::uimodel
+
+} // namespace tarnwell::testing

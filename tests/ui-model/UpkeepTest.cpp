@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
-using namespace tarnwell;
+namespace tarnwell::testing {
+
 using namespace tarnwell::uimodel;
+
+using namespace tarnwell;
 
 namespace {
 
@@ -276,3 +279,5 @@ TEST(OvertimeWarningTest, DueInTheLastFiveMinutesOnce)
     EXPECT_FALSE(OvertimeWarning::isDue(std::numeric_limits<double>::quiet_NaN(), now, 0));
     EXPECT_EQ(OvertimeWarning::lead, 300);
 }
+
+} // namespace tarnwell::testing

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace tarnwell::uimodel {
+namespace tarnwell::testing {
+
+using namespace tarnwell::uimodel;
+
 namespace {
 
 class WeeklyReportTest : public testing::DashboardFixture
@@ -145,4 +148,5 @@ TEST(SortedJSONTest, SortsKeysAtEveryDepthAndKeepsArrayOrder)
 }
 
 } // namespace
-} // namespace tarnwell::uimodel
+
+} // namespace tarnwell::testing

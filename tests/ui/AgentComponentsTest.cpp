@@ -10,7 +10,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-namespace tarnwell::ui {
+namespace tarnwell::testing {
+
+using namespace tarnwell::ui;
+
 namespace {
 
 using testing::Surface;
@@ -160,4 +163,5 @@ TEST_F(AgentComponentsTest, NoticeSpansTheWidthGrowsAndShowsPlainText)
 }
 
 } // namespace
-} // namespace tarnwell::ui
+
+} // namespace tarnwell::testing

@@ -20,7 +20,10 @@
 #include <QTest>
 #include <functional>
 
-namespace tarnwell::ui {
+namespace tarnwell::testing {
+
+using namespace tarnwell::ui;
+
 namespace {
 
 using testing::UiTest;
@@ -510,4 +513,5 @@ TEST_F(AgentsViewTest, CtrlRScansFromTheWindow)
 }
 
 } // namespace
-} // namespace tarnwell::ui
+
+} // namespace tarnwell::testing

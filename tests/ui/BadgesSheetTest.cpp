@@ -9,7 +9,10 @@
 
 #include <QTest>
 
-namespace tarnwell::ui {
+namespace tarnwell::testing {
+
+using namespace tarnwell::ui;
+
 namespace {
 
 // Nothing earned: no activity today, no history, no early start.
@@ -124,4 +127,5 @@ TEST_F(BadgesSheetTest, ClosesOnlyThroughDone)
 }
 
 } // namespace
-} // namespace tarnwell::ui
+
+} // namespace tarnwell::testing

@@ -9,7 +9,10 @@
 #include <QTest>
 #include <QTimer>
 
-namespace tarnwell::ui {
+namespace tarnwell::testing {
+
+using namespace tarnwell::ui;
+
 namespace {
 
 // Every sheet over the whole dashboard, so Return and Escape take the window's way to the sheet.
@@ -291,4 +294,5 @@ TEST_F(StrikeSheetTest, OnlyTheStrikeSheetIsDark)
 }
 
 } // namespace
-} // namespace tarnwell::ui
+
+} // namespace tarnwell::testing

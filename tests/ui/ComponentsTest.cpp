@@ -17,7 +17,10 @@
 #include <algorithm>
 #include <vector>
 
-namespace tarnwell::ui {
+namespace tarnwell::testing {
+
+using namespace tarnwell::ui;
+
 namespace {
 
 using testing::Surface;
@@ -391,4 +394,5 @@ TEST_F(ComponentsTest, LinkButtonHasNoChromeAndPageHeaderNoEmptyArtSlot)
 }
 
 } // namespace
-} // namespace tarnwell::ui
+
+} // namespace tarnwell::testing

@@ -10,7 +10,10 @@
 #include <QTimer>
 #include <functional>
 
-namespace tarnwell::ui {
+namespace tarnwell::testing {
+
+using namespace tarnwell::ui;
+
 namespace {
 
 // Runs `inspect` on the message box once it is up (the prompter waits inside exec()).
@@ -107,4 +110,5 @@ TEST(DesktopUrlOpener, RefusesAddressesThatAreNotWebOrFiles)
 }
 
 } // namespace
-} // namespace tarnwell::ui
+
+} // namespace tarnwell::testing

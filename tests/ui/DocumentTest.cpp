@@ -20,7 +20,10 @@
 #include <cmath>
 #include <limits>
 
-namespace tarnwell::ui {
+namespace tarnwell::testing {
+
+using namespace tarnwell::ui;
+
 namespace {
 
 using Kind = QuorinDocument::Kind;
@@ -407,4 +410,5 @@ TEST_F(DocumentSheetTest, CertificateDiffersOnlyInTitleAndKindAndFollowsTheSnaps
 }
 
 } // namespace
-} // namespace tarnwell::ui
+
+} // namespace tarnwell::testing

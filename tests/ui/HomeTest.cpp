@@ -45,7 +45,10 @@ void PrintTo(const QStringList& texts, std::ostream* out)
     *out << "{ \"" << texts.join(QStringLiteral("\", \"")).toStdString() << "\" }";
 }
 
-namespace tarnwell::ui {
+namespace tarnwell::testing {
+
+using namespace tarnwell::ui;
+
 namespace {
 
 using testing::UiTest;
@@ -745,4 +748,5 @@ TEST_F(HomeTest, AccessibleNamesOfThePanel)
 }
 
 } // namespace
-} // namespace tarnwell::ui
+
+} // namespace tarnwell::testing

@@ -18,7 +18,10 @@
 
 #include <QTest>
 
-namespace tarnwell::ui {
+namespace tarnwell::testing {
+
+using namespace tarnwell::ui;
+
 namespace {
 
 using testing::UiTest;
@@ -543,4 +546,5 @@ TEST_F(OnboardingViewTest, NarrowWindowStacksThePanels)
 }
 
 } // namespace
-} // namespace tarnwell::ui
+
+} // namespace tarnwell::testing

@@ -17,7 +17,10 @@
 #include <limits>
 #include <sstream>
 
-namespace tarnwell::ui {
+namespace tarnwell::testing {
+
+using namespace tarnwell::ui;
+
 namespace {
 
 using testing::UiTest;
@@ -272,4 +275,5 @@ TEST_F(ReportExportTest, CancelReportsNothingAndFailuresAreNeverSaved)
 }
 
 } // namespace
-} // namespace tarnwell::ui
+
+} // namespace tarnwell::testing

@@ -34,7 +34,10 @@ void PrintTo(const QuorinSchedule& s, std::ostream* out)
 }
 } // namespace tarnwell::core
 
-namespace tarnwell::ui {
+namespace tarnwell::testing {
+
+using namespace tarnwell::ui;
+
 namespace {
 
 using core::QuorinSchedule;
@@ -674,4 +677,5 @@ TEST_F(ScheduleViewTest, WheelOverTimesAndPickersScrollsThePageAndChangesNothing
     scroll.takeWidget();
 }
 } // namespace
-} // namespace tarnwell::ui
+
+} // namespace tarnwell::testing

@@ -10,7 +10,10 @@
 #include <QTest>
 #include <deque>
 
-namespace tarnwell::ui {
+namespace tarnwell::testing {
+
+using namespace tarnwell::ui;
+
 namespace {
 
 using LoginStatus = uimodel::PlatformInfo::LoginStatus;
@@ -452,4 +455,5 @@ TEST_F(SettingsViewTest, NarrowRowsPutTheirControlsUnderTheText)
 }
 
 } // namespace
-} // namespace tarnwell::ui
+
+} // namespace tarnwell::testing

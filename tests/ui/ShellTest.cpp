@@ -21,7 +21,10 @@
 #include <functional>
 #include <set>
 
-namespace tarnwell::ui {
+namespace tarnwell::testing {
+
+using namespace tarnwell::ui;
+
 namespace {
 
 using testing::UiTest;
@@ -711,4 +714,5 @@ TEST_F(ShellTest, AppearanceChangesRepaintWithoutRebuilding)
 }
 
 } // namespace
-} // namespace tarnwell::ui
+
+} // namespace tarnwell::testing

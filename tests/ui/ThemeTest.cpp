@@ -23,7 +23,10 @@
 #include <cmath>
 #include <cstring>
 
-namespace tarnwell::ui {
+namespace tarnwell::testing {
+
+using namespace tarnwell::ui;
+
 namespace {
 
 using testing::UiTest;
@@ -510,4 +513,5 @@ TEST(Symbols, EveryNameTheModelCanProduceHasAGlyph)
 }
 
 } // namespace
-} // namespace tarnwell::ui
+
+} // namespace tarnwell::testing

@@ -9,7 +9,10 @@
 #include <QAccessible>
 #include <cmath>
 
-namespace tarnwell::ui {
+namespace tarnwell::testing {
+
+using namespace tarnwell::ui;
+
 namespace {
 
 using testing::UiTest;
@@ -136,4 +139,5 @@ TEST_F(ToneLabelPinTest, BadgeTextsFromDataAreShownLiterally)
 }
 
 } // namespace
-} // namespace tarnwell::ui
+
+} // namespace tarnwell::testing

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace tarnwell::ui {
+namespace tarnwell::testing {
+
+using namespace tarnwell::ui;
+
 namespace {
 
 using Tone = WeeklyChartLayout::BarTone;
@@ -253,4 +256,5 @@ TEST(WeeklyChartLayoutTest, PlacesBarsInTheirBandsFromTheBottom)
 }
 
 } // namespace
-} // namespace tarnwell::ui
+
+} // namespace tarnwell::testing

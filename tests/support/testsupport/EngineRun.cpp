@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace tarnwell::tests {
+namespace tarnwell::testing {
 
 EngineRun runEngine(const std::vector<std::string>& arguments,
                     const std::map<std::string, std::string>& environment, const std::string& input,
@@ -20,4 +20,4 @@ EngineRun runEngine(const std::vector<std::string>& arguments,
     return testing::runProgram(words, core::ChildEnvironment(environment.begin(), environment.end()), input);
 }
 
-} // namespace tarnwell::tests
+} // namespace tarnwell::testing

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell::tests {
+namespace tarnwell::testing {
 
 using EngineRun = tarnwell::testing::ProgramRun;
 
@@ -29,4 +29,4 @@ using tarnwell::testing::readText;
 using tarnwell::testing::ScratchFolderTest;
 using tarnwell::testing::writeText;
 
-} // namespace tarnwell::tests
+} // namespace tarnwell::testing

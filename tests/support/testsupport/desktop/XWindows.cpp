@@ -10,7 +10,9 @@
 #include <optional>
 #include <xcb/xcb.h>
 
-namespace tarnwell::testing::XWindows {
+namespace tarnwell::testing {
+
+namespace XWindows {
 
 namespace {
 
@@ -168,4 +170,6 @@ QImage grab(std::uint32_t window)
     return screen != nullptr ? screen->grabWindow(window).toImage() : QImage();
 }
 
-} // namespace tarnwell::testing::XWindows
+} // namespace XWindows
+
+} // namespace tarnwell::testing

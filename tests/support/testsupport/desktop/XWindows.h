@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace tarnwell::testing::XWindows {
+namespace tarnwell::testing {
+
+namespace XWindows {
 
 // The process's top-level windows that are mapped (on screen), largest first.
 [[nodiscard]] std::vector<std::uint32_t> shownWindows(qint64 pid);
@@ -27,4 +29,6 @@ void requestClose(std::uint32_t window);
 // window are windows of their own).
 [[nodiscard]] QImage grabScreen(const std::vector<std::uint32_t>& windows);
 
-} // namespace tarnwell::testing::XWindows
+} // namespace XWindows
+
+} // namespace tarnwell::testing

@@ -22,7 +22,9 @@
 #include <variant>
 #include <vector>
 
-namespace tarnwell::store::fakes {
+namespace tarnwell::testing {
+
+using namespace tarnwell::store;
 
 // Wall and monotonic time that move only when the test says so.
 class FakeClock final : public Clock
@@ -468,4 +470,4 @@ struct FakeServices
     FakeScene scene;
 };
 
-} // namespace tarnwell::store::fakes
+} // namespace tarnwell::testing
