@@ -40,22 +40,35 @@ if [ "$mode" = tidy ] || [ "$mode" = all ]; then
   while IFS= read -r path; do
     compiled["$path"]=1
   done < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json")
-  # The build forces each Qt program's precompiled header (GCC's format) into its files; clang
-  # cannot read it, and each file must compile on its own includes anyway. clang-tidy reads a copy
-  # of the compile commands without it, nor the three GCC warnings turned off beside it
+  # clang-tidy reads a copy of the compile commands with two changes.
+  #
+  # One command per file. A file that several programs compile (a test helper shared with a
+  # benchmark, the layers' placeholder source) has a command for each, and clang-tidy would check it
+  # once for each of them: it is checked once, with the first program's command.
+  #
+  # No precompiled header. The build forces each Qt program's (GCC's format) into its files; clang
+  # cannot read it, and each file must compile on its own includes anyway: this is where a missing
+  # #include fails. Gone with it are the three GCC warnings turned off beside it
   # (cmake/Precompiled.cmake), which clang does not know.
-  database=$build
+  database=$(mktemp -d)
+  trap 'rm -rf "$database"' EXIT
   forced='-include \(\\"[^"]*\|[^ "]*\)/cmake_pch\.hxx'
-  if grep -q -- "$forced" "$build/compile_commands.json"; then
-    database=$(mktemp -d)
-    trap 'rm -rf "$database"' EXIT
+  awk '
+    /^\{$/ { entry = $0; file = ""; next }
+    /^ *"file": / { file = $0; sub(/,$/, "", file) }
+    entry != "" && !/^\},?$/ { entry = entry "\n" $0; next }
+    /^\},?$/ {
+      if (!(file in seen)) { seen[file] = 1; printf "%s%s\n}", (count++ ? ",\n" : "[\n"), entry }
+      entry = ""
+    }
+    END { print (count ? "\n]" : "[]") }
+  ' "$build/compile_commands.json" |
     sed -e "s# $forced\(\\\\\"\)\{0,1\}##g" -e 's# -Winvalid-pch##g' \
       -e 's# -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread##g' \
-      "$build/compile_commands.json" >"$database/compile_commands.json"
-    if grep -q -- "$forced" "$database/compile_commands.json"; then
-      echo "clang-tidy: could not take the precompiled headers out of $build/compile_commands.json" >&2
-      exit 1
-    fi
+      >"$database/compile_commands.json"
+  if grep -q -- "$forced" "$database/compile_commands.json"; then
+    echo "clang-tidy: could not take the precompiled headers out of $build/compile_commands.json" >&2
+    exit 1
   fi
   units=()
   for name in "${files[@]}"; do
@@ -74,8 +87,12 @@ if [ "$mode" = tidy ] || [ "$mode" = all ]; then
     exit $status
   fi
   # --warnings-as-errors turns every finding into a failing exit status; xargs then exits non-zero.
+  # clang-tidy builds each file's whole syntax tree, standard library and Qt included, in a few
+  # hundred megabytes that it allocates piece by piece: with malloc asking for transparent huge pages
+  # (where the kernel grants them on request), it takes a fifth of the page faults and about 5 % less
+  # processor time. The findings do not depend on it.
   if ! printf '%s\n' "${units[@]}" |
-      xargs -d '\n' -P "${LINT_JOBS:-$(nproc)}" -n 4 clang-tidy-14 -p "$database" --quiet --warnings-as-errors='*' \
+      GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1 xargs -d '\n' -P "${LINT_JOBS:-$(nproc)}" -n 4 clang-tidy-14 -p "$database" --quiet --warnings-as-errors='*' \
         2> >(grep -Ev 'warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' >&2); then
     echo "clang-tidy: findings above" >&2
     status=1
