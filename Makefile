@@ -45,9 +45,11 @@ test: build
 # whole tree sanitized takes 42 minutes of processor time to build and 143 s to test, these layers
 # 14 minutes and 32 s); the benchmark; the tests inside the real agents (they check the agents' side
 # of the hooks, which the plain build's run covers, and would install them a second time); the
-# self-contained-engine check skips itself.
+# self-contained-engine check skips itself. Optimised at -O1, as the sanitizers' manuals advise: the
+# same reports as at -O2, for less compile time.
 sanitize: deps
-	cmake -S . -B $(SAN_DIR) -G Ninja $(CMAKE_FLAGS) -DTW_SANITIZE=ON -DTW_APP=OFF -DTW_BENCH=OFF -DTW_AGENT_TESTS=OFF
+	cmake -S . -B $(SAN_DIR) -G Ninja $(CMAKE_FLAGS) -DTW_SANITIZE=ON -DTW_APP=OFF -DTW_BENCH=OFF -DTW_AGENT_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 $(if $(filter true,$(CI)),-g1,-g) -DNDEBUG"
 	cmake --build $(SAN_DIR) -j $(JOBS)
 	ctest --test-dir $(SAN_DIR) --output-on-failure -j $(JOBS)
 
