@@ -658,13 +658,18 @@ TEST_F(ScheduleViewTest, WheelOverTimesAndPickersScrollsThePageAndChangesNothing
             SCOPED_TRACE(std::string(row.name) + (focused ? ", focused" : ""));
             if (focused) {
                 row.control->setFocus();
+            } else {
+                scroll.setFocus();
             }
+            QWidget* const focus = QApplication::focusWidget();
             bar->setValue(bar->minimum());
             testing::wheel(row.control, -1);
             EXPECT_GT(bar->value(), bar->minimum());
             const int scrolled = bar->value();
             testing::wheel(row.control, 1);
             EXPECT_LT(bar->value(), scrolled);
+            // Nor does the wheel move the focus onto the control.
+            EXPECT_EQ(QApplication::focusWidget(), focus);
         }
     }
     testing::settle();

@@ -71,6 +71,9 @@ TimeField::TimeField(QWidget* parent) : QTimeEdit(parent)
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setFont(Typeface::body(13));
     setAttribute(Qt::WA_Hover);
+    // A click or Tab focuses the field; a wheel passing over it on the way down the page does not
+    // (a spin box takes the focus from the wheel by default).
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     lineEdit()->setTextMargins(textInset, 0, textInset, 0);
     setDisplayFormat(displayFormatFor(uimodel::LocaleInfo::enUS()));
