@@ -1,6 +1,7 @@
 #include "UiTest.h"
 #include "ui/DashboardPages.h"
 #include "ui/shell/DashboardView.h"
+#include "ui/shell/FocusOrder.h"
 #include "ui/shell/SheetHost.h"
 #include "ui/shell/SheetView.h"
 #include "ui/shell/Sidebar.h"
@@ -14,6 +15,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -711,6 +713,39 @@ TEST_F(ShellTest, AppearanceChangesRepaintWithoutRebuilding)
         EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x1C, 0x19, 0x16));
     }
     EXPECT_EQ(window.page(), page);
+}
+
+TEST(FocusOrderTest, AScrolledAreaIsReadAsOneBlockBetweenItsHeaderAndFooter)
+{
+    // A header, a scroll area too short for its ten buttons, and a footer, as the onboarding steps
+    // stand in a small window. However far the area is scrolled, Tab reads the header, the
+    // area's buttons from the first to the last, then the footer, each once.
+    QWidget region;
+    region.resize(300, 300);
+    auto* header = new QPushButton(QStringLiteral("header"), &region);
+    header->setGeometry(0, 0, 300, 30);
+    auto* area = new QScrollArea(&region);
+    area->setGeometry(0, 40, 300, 200);
+    area->setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget;
+    content->resize(280, 1000);
+    std::vector<QWidget*> expected{header};
+    for (int i = 0; i < 10; ++i) {
+        auto* button = new QPushButton(QString::number(i), content);
+        button->setGeometry(0, i * 100, 280, 30);
+        expected.push_back(button);
+    }
+    area->setWidget(content);
+    auto* footer = new QPushButton(QStringLiteral("footer"), &region);
+    footer->setGeometry(0, 260, 300, 30);
+    expected.push_back(footer);
+    region.show();
+    for (const int scrolled : {0, 500, 800}) {
+        SCOPED_TRACE(scrolled);
+        area->verticalScrollBar()->setValue(scrolled);
+        const QList<QWidget*> order = readingOrder(&region);
+        EXPECT_EQ(std::vector<QWidget*>(order.begin(), order.end()), expected);
+    }
 }
 
 } // namespace
