@@ -78,21 +78,6 @@ protected:
     ScheduleEditor& editor() const { return *page->editor(); }
 };
 
-// WCAG's contrast ratio of two colours.
-double contrast(const QColor& a, const QColor& b)
-{
-    const auto luminance = [](const QColor& color) {
-        const auto channel = [](double value) {
-            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
-               0.0722 * channel(color.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 TEST_F(ScheduleViewTest, ThePickersHighlightedChoiceReadsInBothAppearances)
 {
     for (ui::AppearanceMode mode : {ui::AppearanceMode::light, ui::AppearanceMode::dark}) {

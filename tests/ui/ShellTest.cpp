@@ -540,11 +540,21 @@ TEST_F(ShellTest, SheetsFitTheSmallestWindow)
         EXPECT_FALSE(QRect(button->mapTo(&window, QPoint(0, 0)), button->size()).intersects(barRect));
     }
     // The whole sheet shows beside the bar, padding included, and the bar is drawn in the
-    // window's theme (a style sheet would hand it to the desktop's stock look).
+    // window's theme (a style sheet would hand it to the desktop's stock look): a slim handle in
+    // the muted ink that reads at 3:1 or better on the dark surface, with no light groove or arrow
+    // buttons beside it.
     EXPECT_LE(sheet->width(), area->viewport()->width());
     EXPECT_EQ(bar->style(), QApplication::style());
-    const QImage groove = bar->grab().toImage();
-    EXPECT_LT(groove.pixelColor(groove.width() / 2, groove.height() * 3 / 4).lightness(), 100);
+    EXPECT_EQ(bar->value(), bar->minimum());
+    const QImage shot = window.grab().toImage();
+    const QColor handle = shot.pixelColor(barRect.center().x(), barRect.top() + 20);
+    for (const QPoint surface :
+         {QPoint(barRect.left(), barRect.top() + 20), QPoint(barRect.center().x(), barRect.top()),
+          QPoint(barRect.center().x(), barRect.bottom())}) {
+        SCOPED_TRACE(surface.y());
+        EXPECT_LT(shot.pixelColor(surface).lightness(), 100);
+        EXPECT_GE(contrast(handle, shot.pixelColor(surface)), 3.0);
+    }
 
     // The badges sheet is narrower than its 720 and keeps its padding on both sides.
     stage.ui->setSheet(DashboardSheet::badges);

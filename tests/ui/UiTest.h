@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 // Texts print as text in failure messages (found by argument-dependent lookup, so it lives
@@ -23,6 +25,21 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 
 namespace tarnwell::testing {
+
+// WCAG's contrast ratio of two colours.
+inline double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& color) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+               0.0722 * channel(color.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 // A surface in the page colour to put a control on, so grabs see what a person sees.
 class Surface final : public QWidget

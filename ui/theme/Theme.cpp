@@ -8,11 +8,15 @@
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QWidget>
+#include <algorithm>
 
 namespace tarnwell::ui {
 
@@ -63,13 +67,89 @@ private:
     QIcon m_icon;
 };
 
-// Fusion, but the extension button's icon, which only an overflowing menu bar or toolbar shows, is
-// decoded when it first shows: every menu bar asks for it when it is made, and decoding it then
-// loads every image format plugin before the window's first frame.
+// The scroll bars' width, and the handle's inset from their edges.
+constexpr int scrollBarExtent = 12;
+constexpr int handleInset = 3;
+
+// Fusion, with two changes. The extension button's icon, which only an overflowing menu bar or
+// toolbar shows, is decoded when it first shows: every menu bar asks for it when it is made, and
+// decoding it then loads every image format plugin before the window's first frame. Scroll bars are
+// a slim rounded handle on the surface they scroll, without arrow buttons or a groove of their own:
+// the muted ink at rest (3:1 or better on every surface), the ink under the pointer or dragged.
 class ThemeStyle final : public QProxyStyle
 {
 public:
     explicit ThemeStyle(QStyle* fusion) : QProxyStyle(fusion) {}
+
+    [[nodiscard]] int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                                  const QWidget* widget) const override
+    {
+        if (metric == PM_ScrollBarExtent) {
+            return scrollBarExtent;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    [[nodiscard]] QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                                       SubControl part, const QWidget* widget) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || bar == nullptr) {
+            return QProxyStyle::subControlRect(control, option, part, widget);
+        }
+        const QRect area = bar->rect;
+        const bool horizontal = bar->orientation == Qt::Horizontal;
+        const int length = horizontal ? area.width() : area.height();
+        const qint64 range = qint64(bar->maximum) - bar->minimum;
+        int handle = range > 0 ? int(qint64(length) * bar->pageStep / (range + bar->pageStep)) : length;
+        handle =
+            std::clamp(handle, std::min(length, pixelMetric(PM_ScrollBarSliderMin, option, widget)), length);
+        const int start = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition,
+                                                  length - handle, bar->upsideDown);
+        const auto span = [&](int from, int size) {
+            return horizontal ? QRect(area.x() + from, area.y(), size, area.height())
+                              : QRect(area.x(), area.y() + from, area.width(), size);
+        };
+        switch (part) {
+        case SC_ScrollBarGroove:
+            return area;
+        case SC_ScrollBarSlider:
+            return span(start, handle);
+        case SC_ScrollBarSubPage:
+            return span(0, start);
+        case SC_ScrollBarAddPage:
+            return span(start + handle, length - start - handle);
+        default: // no arrow buttons
+            return {};
+        }
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || bar == nullptr) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        if (bar->maximum <= bar->minimum) {
+            return;
+        }
+        // The handle is the active part while the pointer is over it or drags it.
+        const bool active = (bar->activeSubControls & SC_ScrollBarSlider) != 0;
+        const QRect handle = subControlRect(control, option, SC_ScrollBarSlider, widget)
+                                 .adjusted(handleInset, handleInset, -handleInset, -handleInset);
+        if (handle.isEmpty()) {
+            return;
+        }
+        const qreal radius = std::min(handle.width(), handle.height()) / 2.0;
+        QPainterPath path;
+        path.addRoundedRect(QRectF(handle), radius, radius);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(path, active ? Brand::ink() : Brand::muted());
+        painter->restore();
+    }
 
     [[nodiscard]] QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
                                      const QWidget* widget) const override
