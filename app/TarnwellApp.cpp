@@ -21,6 +21,7 @@
 #include "store/update/AppUpdater.h"
 #include "store/update/FeedUpdateBackend.h"
 #include "store/update/MoveToApplications.h"
+#include "store/update/UpdaterModule.h"
 #include "ui/DashboardPages.h"
 #include "ui/desktop/ApplicationFocusQuery.h"
 #include "ui/desktop/DesktopUrlOpener.h"
@@ -171,12 +172,11 @@ void TarnwellApp::createAdapters()
                          m_installation->info(store::AppUpdater::feedURLKey) &&
                          m_installation->info(store::AppUpdater::publicKeyKey);
     if (updates) {
-        m_updateBackend = std::make_unique<store::FeedUpdateBackend>(
+        // From the module beside the application (its network and crypto libraries load only here).
+        m_updateBackend = store::UpdaterModule::create(
+            QCoreApplication::applicationDirPath().toStdString(),
             store::FeedUpdateBackend::Services{*m_installation, *m_preferences, *m_prompter, *m_focus,
-                                               *m_opener, *this, m_clock.get()},
-            store::FeedUpdateBackend::defaultOptions());
-        connect(&m_application, &QCoreApplication::aboutToQuit, m_updateBackend.get(),
-                &store::FeedUpdateBackend::applicationWillQuit);
+                                               *m_opener, *this, m_clock.get()});
     }
     m_updater = std::make_unique<store::AppUpdater>(*m_installation, m_updateBackend.get());
 }
