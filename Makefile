@@ -54,7 +54,7 @@ sanitize: deps
 	ctest --test-dir $(SAN_DIR) --output-on-failure -j $(JOBS)
 
 # The house style, checked (scripts/lint.sh): clang-format-14 in check mode against .clang-format
-# on every C++ file git tracks, and clang-tidy-14 with .clang-tidy on every one the build compiles
+# on every C++ file git tracks, and clang-tidy-22 with .clang-tidy on every one the build compiles
 # (all but the fuzzer's, built only in $(FUZZ_DIR)), with the headers they include, through the
 # build's compile_commands.json. Any finding fails. `make test` runs both: the format check takes
 # seconds, clang-tidy most of the run's processor time.

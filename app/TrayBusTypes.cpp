@@ -28,6 +28,8 @@ void registerTrayBusTypes()
     static_cast<void>(registered);
 }
 
+// Qt's D-Bus streaming operators return the argument they read from, as QDBusArgument's own do.
+// NOLINTBEGIN(bugprone-return-const-ref-from-parameter)
 QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuItemProperties& item)
 {
     argument.beginStructure();
@@ -139,5 +141,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierToo
     argument.endStructure();
     return argument;
 }
+
+// NOLINTEND(bugprone-return-const-ref-from-parameter)
 
 } // namespace tarnwell::app

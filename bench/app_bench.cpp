@@ -212,8 +212,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    const int idleSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
-    const int starts = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const int idleSeconds = argc > 1 ? static_cast<int>(std::max(1L, std::strtol(argv[1], nullptr, 10))) : 60;
+    const int starts = argc > 2 ? static_cast<int>(std::max(1L, std::strtol(argv[2], nullptr, 10))) : 7;
 
     if (std::getenv("TW_PRIVATE_DESKTOP") == nullptr) {
         // A private X display and session bus of its own.

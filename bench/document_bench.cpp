@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     tarnwell::ui::installTheme(application);
     tarnwell::ui::QuorinResources::registerFonts();
 
-    const int iterations = argc > 1 ? std::max(5, std::atoi(argv[1])) : 40;
+    const int iterations = argc > 1 ? static_cast<int>(std::max(5L, std::strtol(argv[1], nullptr, 10))) : 40;
     QuorinDocument document;
     document.kind = QuorinDocument::Kind::certificate;
     document.issued = 1797343500;

@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     tarnwell::ui::installTheme(application);
     tarnwell::ui::Motion::setEnabled(false);
 
-    const int iterations = argc > 1 ? std::max(5, std::atoi(argv[1])) : 200;
+    const int iterations = argc > 1 ? static_cast<int>(std::max(5L, std::strtol(argv[1], nullptr, 10))) : 200;
     const auto section =
         argc > 2 ? tarnwell::uimodel::dashboardSectionFromRaw(argv[2]) : DashboardSection::home;
     if (!section) {

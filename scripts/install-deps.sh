@@ -12,7 +12,7 @@ packages=(
   # portal over dconf, and the accessibility bus with the screen readers' Python bindings.
   xfce4-panel dunst xdg-desktop-portal xdg-desktop-portal-gtk dconf-service dconf-gsettings-backend
   gsettings-desktop-schemas libglib2.0-bin at-spi2-core python3-pyatspi
-  clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
+  clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-22
   tzdata locales
 )
 

@@ -87,13 +87,20 @@ if [ "$mode" = tidy ] || [ "$mode" = all ]; then
     exit $status
   fi
   # --warnings-as-errors turns every finding into a failing exit status; xargs then exits non-zero.
+  # clang-tidy 22 (Debian 12's security updates carry it), not the 14 that goes with clang-format-14:
+  # its checks skip the declarations of system headers (Qt, GoogleTest and the standard library come
+  # in as such), which 14 walked for every file and which were most of its time; it takes a third of
+  # 14's processor time on the same files and checks. -Wno-error leaves the compiler's warnings
+  # warnings, so that CI's -Werror does not turn one inside a system header into an error
+  # (libstdc++ 12's stable_sort calls a function clang 22 marks deprecated); a warning in the
+  # project's own code still fails, through --warnings-as-errors.
   # clang-tidy builds each file's whole syntax tree, standard library and Qt included, in a few
   # hundred megabytes that it allocates piece by piece: with malloc asking for transparent huge pages
   # (where the kernel grants them on request), it takes a fifth of the page faults and about 5 % less
   # processor time. The findings do not depend on it.
   if ! printf '%s\n' "${units[@]}" |
-      GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1 xargs -d '\n' -P "${LINT_JOBS:-$(nproc)}" -n 4 clang-tidy-14 -p "$database" --quiet --warnings-as-errors='*' \
-        2> >(grep -Ev 'warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' >&2); then
+      GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1 xargs -d '\n' -P "${LINT_JOBS:-$(nproc)}" -n 4 clang-tidy-22 -p "$database" --quiet --warnings-as-errors='*' --extra-arg=-Wno-error \
+        2> >(grep -Ev '^\[[0-9]+/[0-9]+\] Processing file |warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' >&2); then
     echo "clang-tidy: findings above" >&2
     status=1
   fi

@@ -89,6 +89,7 @@ std::vector<Badge> Badge::all(const DashboardModel& model)
     earned[7] = std::all_of(earned.begin(), earned.begin() + 7, [](bool flag) { return flag; });
 
     std::vector<Badge> badges;
+    badges.reserve(catalog.size());
     for (std::size_t i = 0; i < catalog.size(); ++i) {
         badges.push_back(Badge{static_cast<int>(i), std::string(catalog[i].first),
                                std::string(catalog[i].second), earned[i]});

@@ -135,7 +135,7 @@ std::optional<std::string> SingleInstance::runtimeFolder(const std::string& runt
 
 std::optional<std::string> SingleInstance::privateFolder(const std::string& base)
 {
-    const std::string folder = base + "/tarnwell-app-" + std::to_string(::getuid());
+    std::string folder = base + "/tarnwell-app-" + std::to_string(::getuid());
     if (::mkdir(folder.c_str(), 0700) == 0) {
         return folder;
     }

@@ -232,7 +232,7 @@ TEST_F(EngineHookFolder, AHookKilledAtRandomMomentsNeverLeavesAPartialFile)
     const EngineRun first = hook("claude");
     ASSERT_EQ(first.status, 2);
     const auto fullRun = std::chrono::duration_cast<std::chrono::microseconds>(first.elapsed).count();
-    std::mt19937 random(20261217);
+    std::mt19937 random(20261217); // NOLINT(bugprone-random-generator-seed): the same moments every run
     // Bounded, so a first run slowed by a loaded machine cannot stretch the test.
     std::uniform_int_distribution<long> delayMicros(0, std::min(static_cast<long>(fullRun) * 3 / 2, 150000L));
 

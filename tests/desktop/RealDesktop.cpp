@@ -246,7 +246,7 @@ std::optional<QByteArray> RealDesktop::run(const QString& program, const QString
         m_lastError = command + " did not finish";
         return std::nullopt;
     }
-    const QByteArray out = helper.readAllStandardOutput();
+    QByteArray out = helper.readAllStandardOutput();
     if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
         m_lastError = command + " failed: " + helper.readAllStandardError().toStdString();
         return std::nullopt;

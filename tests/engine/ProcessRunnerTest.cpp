@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -114,12 +115,11 @@ TEST(ProcessRunner, TimeoutSignalsTheWholeGroupAndReturnsAtOnce)
     EXPECT_GE(elapsed, 0.45);
     EXPECT_LT(elapsed, 1.5);
 
-    FILE* file = std::fopen(pidFile.c_str(), "r");
-    ASSERT_NE(file, nullptr);
+    std::ifstream file(pidFile);
     long helper = 0;
     long child = 0;
-    ASSERT_EQ(std::fscanf(file, "%ld %ld", &helper, &child), 2);
-    std::fclose(file);
+    ASSERT_TRUE(file >> helper >> child);
+    file.close();
     std::filesystem::remove(pidFile);
     // Both got SIGTERM; give the kernel a moment to finish them (the helper is reparented).
     const auto until = Clock::now() + std::chrono::seconds(3);
@@ -145,11 +145,10 @@ TEST(ProcessRunner, EndlessWriterStillTimesOut)
     EXPECT_EQ(result->status, 5);
     EXPECT_EQ(result->stdout, "");
     EXPECT_LT(elapsed, 2.5);
-    FILE* file = std::fopen(pidFile.c_str(), "r");
-    ASSERT_NE(file, nullptr);
+    std::ifstream file(pidFile);
     long writer = 0;
-    EXPECT_EQ(std::fscanf(file, "%ld", &writer), 1);
-    std::fclose(file);
+    EXPECT_TRUE(file >> writer);
+    file.close();
     std::filesystem::remove(pidFile);
     if (writer > 0) {
         ::kill(static_cast<pid_t>(writer), SIGKILL);

@@ -295,7 +295,7 @@ TEST_F(InstallAgent, WrittenCommandRunsThroughTheShell)
                               ->at(0);
     const std::string command = *handler.objectValue()->get("command")->stringValue();
     const std::string line = "/bin/sh -c " + tarnwell::core::Shell::quote(command) + " </dev/null";
-    const int status = std::system(line.c_str());
+    const int status = std::system(line.c_str()); // NOLINT(bugprone-command-processor): as the agent runs it
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(readText(scratch() + "/my data/seen.txt"),
               resolvedRoot() + "\n" + resolvedRoot() +
@@ -304,7 +304,7 @@ TEST_F(InstallAgent, WrittenCommandRunsThroughTheShell)
 
     // The launcher passes its arguments on unchanged.
     const std::string launch = tarnwell::core::Shell::join({root + "/tarnwell", "run", "--", "codex", "a b"});
-    EXPECT_EQ(WEXITSTATUS(std::system(launch.c_str())), 2);
+    EXPECT_EQ(WEXITSTATUS(std::system(launch.c_str())), 2); // NOLINT(bugprone-command-processor)
     EXPECT_EQ(readText(scratch() + "/my data/seen.txt"),
               resolvedRoot() + "\n" + resolvedRoot() + "/runtime/current/tarnwell\nrun\n--\ncodex\na b\n");
 }

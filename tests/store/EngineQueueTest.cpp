@@ -47,6 +47,7 @@ protected:
     std::vector<std::string> started() const
     {
         std::vector<std::string> commands;
+        commands.reserve(runner.calls.size());
         for (const auto& call : runner.calls) {
             commands.push_back(call.arguments.front());
         }

@@ -197,6 +197,7 @@ protected:
     [[nodiscard]] std::vector<std::string> alertMessages() const
     {
         std::vector<std::string> messages;
+        messages.reserve(m_prompter.alerts.size());
         for (const uimodel::Prompter::Alert& alert : m_prompter.alerts) {
             messages.push_back(alert.message + " | " + alert.informative);
         }

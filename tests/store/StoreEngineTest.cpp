@@ -30,6 +30,7 @@ protected:
     std::vector<std::vector<std::string>> runs() const
     {
         std::vector<std::vector<std::string>> result;
+        result.reserve(runner.calls.size());
         for (const auto& call : runner.calls) {
             result.push_back(call.arguments);
         }

@@ -44,6 +44,7 @@ protected:
     std::vector<std::string> titles() const
     {
         std::vector<std::string> result;
+        result.reserve(notifier.posts.size());
         for (const Post& post : notifier.posts) {
             result.push_back(post.title);
         }

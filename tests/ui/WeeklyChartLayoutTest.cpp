@@ -29,6 +29,7 @@ WeeklyChartLayout layoutOf(const std::vector<double>& week, bool limitEnabled, d
 std::vector<double> markValues(const WeeklyChartLayout& layout)
 {
     std::vector<double> values;
+    values.reserve(layout.marks.size());
     for (const auto& mark : layout.marks) {
         values.push_back(mark.value);
     }
@@ -38,6 +39,7 @@ std::vector<double> markValues(const WeeklyChartLayout& layout)
 std::vector<Tone> tones(const WeeklyChartLayout& layout)
 {
     std::vector<Tone> result;
+    result.reserve(layout.bars.size());
     for (const auto& bar : layout.bars) {
         result.push_back(bar.tone);
     }
