@@ -37,6 +37,7 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 #include <QWidget>
+#include <thread>
 
 namespace tarnwell::app {
 
@@ -92,7 +93,11 @@ std::optional<int> TarnwellApp::start()
     connect(m_guard.get(), &store::SingleInstance::showRequested, this, [this] { open({}); });
 
     QApplication::setQuitOnLastWindowClosed(false);
+    // The session bus (the desktop's appearance, the notifications, later the tray) is connected
+    // on a thread of its own while the fonts are registered.
+    std::thread bus([] { static_cast<void>(QDBusConnection::sessionBus()); });
     ui::QuorinResources::registerFonts();
+    bus.join();
     ui::installTheme(m_application);
 
     createAdapters();

@@ -1,9 +1,10 @@
 #include "store/desktop/SingleInstance.h"
 
+#include "core/FileUtil.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QLockFile>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -11,8 +12,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <poll.h>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -74,6 +77,54 @@ void sendAll(int fd, std::string_view bytes)
     }
 }
 
+enum class Lock
+{
+    taken,
+    held,   // by another instance
+    failed, // the file could not be made or locked
+};
+
+// Takes the lock file at `path` for as long as `fd` stays open: the kernel's lock on it ends with
+// the process, so the lock of an instance that was killed is free again at once. Never synced to
+// disk: the lock lives in the kernel, the file is only its name.
+Lock takeLock(const std::string& path, core::FileDescriptor& fd)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        core::FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!file) {
+            return Lock::failed;
+        }
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+            return errno == EWOULDBLOCK ? Lock::held : Lock::failed;
+        }
+        // The instance that held it may have removed the file between the open and the lock
+        // (it does as it ends): a lock on a file that no longer has the name guards nothing.
+        struct stat opened
+        {
+        };
+        struct stat named
+        {
+        };
+        if (::fstat(file.get(), &opened) != 0) {
+            return Lock::failed;
+        }
+        if (::stat(path.c_str(), &named) != 0 || opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
+            continue;
+        }
+        // Who holds it, in the lines an earlier version's lock file had (process id, program,
+        // host), so that such a version sees a live holder.
+        char host[256] = {};
+        static_cast<void>(::gethostname(host, sizeof(host) - 1));
+        const std::string holder = std::to_string(::getpid()) + "\ntarnwell-app\n" + host + "\n";
+        if (::ftruncate(file.get(), 0) == 0) {
+            static_cast<void>(core::FileUtil::writeAll(file.get(), holder));
+        }
+        fd = std::move(file);
+        return Lock::taken;
+    }
+    return Lock::failed;
+}
+
 // Waits until `fd` can be read from, for at most `deadline`; false when it expired.
 bool waitReadable(int fd, const QDeadlineTimer& deadline)
 {
@@ -110,7 +161,9 @@ SingleInstance::~SingleInstance()
         ::unlink(m_socketPath.c_str());
     }
     if (m_lock) {
-        m_lock->unlock();
+        // Removed while still held, so a later instance that opened it meanwhile sees the name gone.
+        ::unlink(m_lockPath.c_str());
+        m_lock.reset();
     }
 }
 
@@ -173,21 +226,18 @@ SingleInstance::Role SingleInstance::start()
     if (!m_runtimeFolder) {
         return Role::unguarded;
     }
-    m_lock = std::make_unique<QLockFile>(QString::fromStdString(m_lockPath));
-    // Only a dead holder makes the lock stale, never its age: a long-running instance keeps it.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
+    switch (takeLock(m_lockPath, m_lock)) {
+    case Lock::taken:
         if (!listen()) {
             // Still the only instance; later ones just cannot reach this one.
             qWarning("Tarnwell could not listen for other instances: %s", std::strerror(errno));
         }
         return Role::primary;
-    }
-    if (m_lock->error() != QLockFile::LockFailedError) {
-        m_lock.reset();
+    case Lock::failed:
         return Role::unguarded;
+    case Lock::held:
+        break;
     }
-    m_lock.reset();
 
     // Another instance holds the lock. It may still be starting: try until it listens.
     const QDeadlineTimer deadline(answerWaitMs);

@@ -2,8 +2,9 @@
 // One running application per data folder. The first instance holds a lock file and listens on a
 // local socket, both in the user's runtime folder and named after a hash of the resolved data
 // folder; a second instance finds the lock taken, asks the first to show its window, and is told
-// to exit. A lock left by an instance that was killed is stale and taken over. The socket is a
-// plain Unix socket watched by the event loop, so the guard needs nothing beyond Qt Core.
+// to exit. The lock is the kernel's lock on the file (flock), which ends with its process: the lock
+// of an instance that was killed is free again and taken over. The socket is a plain Unix socket
+// watched by the event loop, so the guard needs nothing beyond Qt Core.
 
 #include "core/FileDescriptor.h"
 
@@ -12,7 +13,6 @@
 #include <optional>
 #include <string>
 
-class QLockFile;
 class QSocketNotifier;
 
 namespace tarnwell::store {
@@ -79,7 +79,7 @@ private:
     std::string m_key;
     std::string m_lockPath;
     std::string m_socketPath;
-    std::unique_ptr<QLockFile> m_lock;
+    core::FileDescriptor m_lock;
     core::FileDescriptor m_listener;
     QSocketNotifier* m_listenerNotifier = nullptr;
 };
