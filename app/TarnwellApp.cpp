@@ -75,6 +75,9 @@ TarnwellApp::~TarnwellApp()
 
 std::optional<int> TarnwellApp::start()
 {
+    // The session bus (the desktop's appearance, the notifications, later the tray) is connected
+    // on a thread of its own while the guard is taken and the fonts are registered.
+    std::thread bus([] { static_cast<void>(QDBusConnection::sessionBus()); });
     m_environment = processEnvironment();
     m_homePath = QDir::homePath().toStdString();
 
@@ -83,6 +86,7 @@ std::optional<int> TarnwellApp::start()
         store::QuorinStore::dataFolder(m_environment, m_homePath), m_options.runtimeFolder);
     switch (m_guard->start()) {
     case store::SingleInstance::Role::secondary:
+        bus.join();
         return 0;
     case store::SingleInstance::Role::unguarded:
         qWarning("Tarnwell: no private runtime folder for the single-instance lock; running without it");
@@ -93,9 +97,6 @@ std::optional<int> TarnwellApp::start()
     connect(m_guard.get(), &store::SingleInstance::showRequested, this, [this] { open({}); });
 
     QApplication::setQuitOnLastWindowClosed(false);
-    // The session bus (the desktop's appearance, the notifications, later the tray) is connected
-    // on a thread of its own while the fonts are registered.
-    std::thread bus([] { static_cast<void>(QDBusConnection::sessionBus()); });
     ui::QuorinResources::registerFonts();
     bus.join();
     ui::installTheme(m_application);
