@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <string_view>
 #include <sys/file.h>
@@ -108,7 +108,8 @@ Lock takeLock(const std::string& path, core::FileDescriptor& fd)
         if (::fstat(file.get(), &opened) != 0) {
             return Lock::failed;
         }
-        if (::stat(path.c_str(), &named) != 0 || opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
+        if (::stat(path.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
+            opened.st_dev != named.st_dev) {
             continue;
         }
         // Who holds it, in the lines an earlier version's lock file had (process id, program,
