@@ -14,7 +14,7 @@ namespace tarnwell::store::UpdaterModule {
 // The module's file name, and the C function it exports: it makes a FeedUpdateBackend with its
 // default options, tied to the application's aboutToQuit, and hands over its ownership.
 inline constexpr const char* fileName = "tarnwell-updater.so";
-inline constexpr const char* entryPoint = "tarnwell_updater_create_1";
+inline constexpr const char* entryPoint = "tarnwellCreateUpdater1";
 using Create = UpdateBackend* (*)(const FeedUpdateBackend::Services* services);
 
 // Loads the module from `folder` (once; it stays loaded) and makes the backend. Null, with a

@@ -7,11 +7,10 @@
 #include <QCoreApplication>
 
 extern "C" __attribute__((visibility("default"))) tarnwell::store::UpdateBackend*
-tarnwell_updater_create_1(const tarnwell::store::FeedUpdateBackend::Services* services)
+tarnwellCreateUpdater1(const tarnwell::store::FeedUpdateBackend::Services* services)
 {
     using tarnwell::store::FeedUpdateBackend;
-    static_assert(
-        std::is_same_v<decltype(&tarnwell_updater_create_1), tarnwell::store::UpdaterModule::Create>);
+    static_assert(std::is_same_v<decltype(&tarnwellCreateUpdater1), tarnwell::store::UpdaterModule::Create>);
     auto* backend = new FeedUpdateBackend(*services, FeedUpdateBackend::defaultOptions());
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, backend,
                      &FeedUpdateBackend::applicationWillQuit);
