@@ -77,7 +77,7 @@ std::optional<int> TarnwellApp::start()
 {
     // The session bus (the desktop's appearance, the notifications, later the tray) is connected
     // on a thread of its own while the guard is taken and the fonts are registered.
-    std::thread bus([] { static_cast<void>(QDBusConnection::sessionBus()); });
+    std::jthread bus([] { static_cast<void>(QDBusConnection::sessionBus()); });
     m_environment = processEnvironment();
     m_homePath = QDir::homePath().toStdString();
 
