@@ -21,6 +21,7 @@
 #include "store/update/AppUpdater.h"
 #include "store/update/FeedUpdateBackend.h"
 #include "store/update/MoveToApplications.h"
+#include "store/update/UpdaterModule.h"
 #include "ui/DashboardPages.h"
 #include "ui/desktop/ApplicationFocusQuery.h"
 #include "ui/desktop/DesktopUrlOpener.h"
@@ -36,6 +37,7 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 #include <QWidget>
+#include <thread>
 
 namespace tarnwell::app {
 
@@ -73,6 +75,9 @@ TarnwellApp::~TarnwellApp()
 
 std::optional<int> TarnwellApp::start()
 {
+    // The session bus (the desktop's appearance, the notifications, later the tray) is connected
+    // on a thread of its own while the guard is taken and the fonts are registered.
+    std::jthread bus([] { static_cast<void>(QDBusConnection::sessionBus()); });
     m_environment = processEnvironment();
     m_homePath = QDir::homePath().toStdString();
 
@@ -81,6 +86,7 @@ std::optional<int> TarnwellApp::start()
         store::QuorinStore::dataFolder(m_environment, m_homePath), m_options.runtimeFolder);
     switch (m_guard->start()) {
     case store::SingleInstance::Role::secondary:
+        bus.join();
         return 0;
     case store::SingleInstance::Role::unguarded:
         qWarning("Tarnwell: no private runtime folder for the single-instance lock; running without it");
@@ -92,6 +98,7 @@ std::optional<int> TarnwellApp::start()
 
     QApplication::setQuitOnLastWindowClosed(false);
     ui::QuorinResources::registerFonts();
+    bus.join();
     ui::installTheme(m_application);
 
     createAdapters();
@@ -171,12 +178,11 @@ void TarnwellApp::createAdapters()
                          m_installation->info(store::AppUpdater::feedURLKey) &&
                          m_installation->info(store::AppUpdater::publicKeyKey);
     if (updates) {
-        m_updateBackend = std::make_unique<store::FeedUpdateBackend>(
+        // From the module beside the application (its network and crypto libraries load only here).
+        m_updateBackend = store::UpdaterModule::create(
+            QCoreApplication::applicationDirPath().toStdString(),
             store::FeedUpdateBackend::Services{*m_installation, *m_preferences, *m_prompter, *m_focus,
-                                               *m_opener, *this, m_clock.get()},
-            store::FeedUpdateBackend::defaultOptions());
-        connect(&m_application, &QCoreApplication::aboutToQuit, m_updateBackend.get(),
-                &store::FeedUpdateBackend::applicationWillQuit);
+                                               *m_opener, *this, m_clock.get()});
     }
     m_updater = std::make_unique<store::AppUpdater>(*m_installation, m_updateBackend.get());
 }

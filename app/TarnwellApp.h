@@ -26,7 +26,6 @@ class AppUpdater;
 class AutostartLoginItem;
 class DBusNotifier;
 class DesktopTrash;
-class FeedUpdateBackend;
 class FileManagerRevealer;
 class MoveToApplications;
 class ProcessEngineRunner;
@@ -36,6 +35,7 @@ class SettingsPreferences;
 class SingleInstance;
 class SystemClock;
 class Syslog;
+class UpdateBackend;
 } // namespace tarnwell::store
 
 namespace tarnwell::ui {
@@ -135,7 +135,7 @@ private:
     std::unique_ptr<store::FileManagerRevealer> m_revealer;
     std::unique_ptr<store::DesktopTrash> m_trash;
     std::unique_ptr<store::MoveToApplications> m_relocator;
-    std::unique_ptr<store::FeedUpdateBackend> m_updateBackend;
+    std::unique_ptr<store::UpdateBackend> m_updateBackend;
     std::unique_ptr<store::AppUpdater> m_updater;
     std::unique_ptr<store::QuorinStore> m_store;
     std::unique_ptr<DashboardWindow> m_window;

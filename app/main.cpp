@@ -2,11 +2,14 @@
 // itself (TarnwellApp), which may end at once when another instance already runs.
 
 #include "app/TarnwellApp.h"
+#include "ui/theme/QuorinResources.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    // The font configuration is read while the connection to the display is made.
+    tarnwell::ui::QuorinResources::prepareFonts();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarnwell"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnwell"));

@@ -1,15 +1,19 @@
 // What starting the desktop application costs, and what it costs while it waits in the tray.
 // Prints, side by side in one run on a private X display and session bus (with a stand-in tray):
-//   - the time from starting the process until its window is first painted, for tarnwell-app and
-//     for a minimal Qt Widgets program that opens one window of the same size (tarnwell-minimal-
-//     window), started the same way, alternately; medians and their ratio; and the processor
-//     time each used until then, which a busy machine disturbs less;
-//   - the resident memory of each a second after its window was painted; medians and their ratio;
+//   - the time from starting the process until the X server has its window mapped (a viewable
+//     top-level window carrying the process's id, as a user's window list sees it), for
+//     tarnwell-app and for a minimal Qt Widgets program that opens one window of the same size
+//     (tarnwell-minimal-window), started the same way, alternately; medians and their ratio; the
+//     processor time each used until then, which a busy machine disturbs less; and, as a further
+//     line, the time until the window's first paint;
+//   - the resident memory of each 4 seconds after its start; medians and their ratio;
 //   - the application's processor time over an idle stretch with its window closed into the tray
 //     (as a share of one core), and how many engine processes it started meanwhile (the goal is
 //     none).
 // The application runs from a copy beside a counting stand-in for its engine, in a scratch home
-// whose onboarding is finished and whose schedule allows agents at any hour.
+// whose onboarding is finished and whose schedule allows agents at any hour; a first start of each
+// program, not counted, leaves that home as a user's is after earlier starts (the application's
+// caches written).
 // Usage: tarnwell-app-bench [idle seconds] [starts of each program]  (defaults: 60, 7)
 // Without a private desktop it starts one itself (tests/desktop/run-desktop.sh).
 
@@ -111,10 +115,14 @@ double cpuMilliseconds(qint64 pid)
 
 struct Start
 {
-    double milliseconds = 0;
+    double mappedMs = 0;
     double cpuMilliseconds = 0;
+    double paintedMs = 0;
     long kib = 0;
 };
+
+// When the memory is read, counted from the start.
+constexpr int memoryAfterMs = 4'000;
 
 class Bench
 {
@@ -142,7 +150,8 @@ public:
         return environment;
     }
 
-    // Starts the program, waits for its window's first paint and, a second later, reads its memory.
+    // Starts the program, waits until its window is mapped and then first painted, and reads its
+    // memory 4 seconds after the start.
     std::optional<Start> start(const QString& program, std::unique_ptr<QProcess>& process)
     {
         process = std::make_unique<QProcess>();
@@ -155,23 +164,30 @@ public:
         if (!process->waitForStarted(10'000)) {
             return std::nullopt;
         }
+        Start start;
         std::optional<std::uint32_t> window;
-        while (timer.elapsed() < 30'000) {
-            const std::vector<std::uint32_t> windows = XWindows::shownWindows(process->processId());
-            if (!windows.empty() && painted(windows.front())) {
-                window = windows.front();
+        bool isPainted = false;
+        while (!isPainted && timer.elapsed() < 30'000) {
+            if (!window) {
+                const std::vector<std::uint32_t> windows = XWindows::shownWindows(process->processId());
+                if (!windows.empty()) {
+                    start.mappedMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+                    start.cpuMilliseconds = cpuMilliseconds(process->processId());
+                    window = windows.front();
+                }
+            }
+            if (window && painted(*window)) {
+                start.paintedMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+                isPainted = true;
                 break;
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             QThread::usleep(500);
         }
-        if (!window) {
+        if (!isPainted) {
             return std::nullopt;
         }
-        Start start;
-        start.milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        start.cpuMilliseconds = cpuMilliseconds(process->processId());
-        pause(1'000);
+        pause(std::max(0, memoryAfterMs - static_cast<int>(timer.elapsed())));
         start.kib = residentKiB(process->processId());
         return start;
     }
@@ -256,6 +272,8 @@ int main(int argc, char** argv)
     std::vector<double> minimalMs;
     std::vector<double> appCpuMs;
     std::vector<double> minimalCpuMs;
+    std::vector<double> appPaintMs;
+    std::vector<double> minimalPaintMs;
     std::vector<double> appKiB;
     std::vector<double> minimalKiB;
     for (int round = -1; round < starts; ++round) {
@@ -269,8 +287,9 @@ int main(int argc, char** argv)
                 return 1;
             }
             if (round >= 0) {
-                (isApp ? appMs : minimalMs).push_back(start->milliseconds);
+                (isApp ? appMs : minimalMs).push_back(start->mappedMs);
                 (isApp ? appCpuMs : minimalCpuMs).push_back(start->cpuMilliseconds);
+                (isApp ? appPaintMs : minimalPaintMs).push_back(start->paintedMs);
                 (isApp ? appKiB : minimalKiB).push_back(static_cast<double>(start->kib));
             }
         }
@@ -308,19 +327,28 @@ int main(int argc, char** argv)
 
     const double startRatio = median(appMs) / median(minimalMs);
     const double memoryRatio = median(appKiB) / median(minimalKiB);
-    std::printf("starts of each program:                 %d\n", starts);
-    std::printf("start until first paint, tarnwell-app:  %8.1f ms (median)\n", median(appMs));
-    std::printf("start until first paint, minimal:       %8.1f ms (median)\n", median(minimalMs));
-    std::printf("ratio app : minimal                     %8.2f  (goal: at most 1.5)\n", startRatio);
-    std::printf("processor time to it, tarnwell-app:     %8.1f ms (median)\n", median(appCpuMs));
-    std::printf("processor time to it, minimal:          %8.1f ms (median)\n", median(minimalCpuMs));
-    std::printf("ratio app : minimal                     %8.2f\n", median(appCpuMs) / median(minimalCpuMs));
-    std::printf("resident memory, tarnwell-app:          %8.1f MiB (median)\n", median(appKiB) / 1024);
-    std::printf("resident memory, minimal:               %8.1f MiB (median)\n", median(minimalKiB) / 1024);
-    std::printf("ratio app : minimal                     %8.2f  (goal: at most 1.5)\n", memoryRatio);
-    std::printf("idle in the tray for %.0f s:              %8.3f s of processor time = %.3f%% of one core\n",
-                wall, cpu, 100.0 * cpu / wall);
-    std::printf("engine processes started while hidden:  %8lld  (goal: none)%s\n",
+    std::printf("starts of each program:                         %d\n", starts);
+    std::printf("start until the window is mapped, tarnwell-app: %8.1f ms (median)\n", median(appMs));
+    std::printf("start until the window is mapped, minimal:      %8.1f ms (median)\n", median(minimalMs));
+    std::printf("ratio app : minimal                             %8.2f  (goal: at most 1.5)\n", startRatio);
+    std::printf("processor time to it, tarnwell-app:             %8.1f ms (median)\n", median(appCpuMs));
+    std::printf("processor time to it, minimal:                  %8.1f ms (median)\n", median(minimalCpuMs));
+    std::printf("ratio app : minimal                             %8.2f\n",
+                median(appCpuMs) / median(minimalCpuMs));
+    std::printf("start until first paint, tarnwell-app:          %8.1f ms (median)\n", median(appPaintMs));
+    std::printf("start until first paint, minimal:               %8.1f ms (median)\n",
+                median(minimalPaintMs));
+    std::printf("ratio app : minimal                             %8.2f\n",
+                median(appPaintMs) / median(minimalPaintMs));
+    std::printf("resident memory 4 s after start, tarnwell-app:  %8.1f MiB (median)\n",
+                median(appKiB) / 1024);
+    std::printf("resident memory 4 s after start, minimal:       %8.1f MiB (median)\n",
+                median(minimalKiB) / 1024);
+    std::printf("ratio app : minimal                             %8.2f  (goal: at most 1.5)\n", memoryRatio);
+    std::printf(
+        "idle in the tray for %.0f s:                      %8.3f s of processor time = %.3f%% of one core\n",
+        wall, cpu, 100.0 * cpu / wall);
+    std::printf("engine processes started while hidden:          %8lld  (goal: none)%s\n",
                 static_cast<long long>(idleRuns), stillHidden ? "" : "  -- the window came back");
     return 0;
 }

@@ -2,6 +2,7 @@
 #
 #   Tarnwell/Contents/Info.json          version, release notes and update feed
 #   Tarnwell/Contents/bin/tarnwell-app   the application
+#   Tarnwell/Contents/bin/tarnwell-updater.so  its updater, loaded only when updating is on
 #   Tarnwell/Contents/Helpers/tarnwell   the policy engine
 #   Tarnwell/Contents/Resources/         icons, fonts with their licences, art, launcher template
 #
@@ -39,6 +40,7 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/Info.json.in ${PROJECT_BINARY_DIR
 
 set(_contents Tarnwell/Contents)
 install(TARGETS tarnwell-app RUNTIME DESTINATION ${_contents}/bin)
+install(TARGETS tarnwell-updater LIBRARY DESTINATION ${_contents}/bin)
 install(TARGETS tarnwell RUNTIME DESTINATION ${_contents}/Helpers)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/Info.json DESTINATION ${_contents})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/tarnwell.desktop.in DESTINATION ${_contents}/Resources)

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make pkg-config
   libgtest-dev libgmock-dev
-  qt6-base-dev qt6-svg-dev qt6-qpa-plugins libssl-dev openssl zlib1g-dev
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins libssl-dev openssl zlib1g-dev libfontconfig-dev
   xvfb xauth dbus dbus-x11 xdotool poppler-utils libxcb1-dev
   # The desktop services of the end-to-end tests: the Xfce panel's tray, dunst, the settings
   # portal over dconf, and the accessibility bus with the screen readers' Python bindings.

@@ -1,15 +1,24 @@
 #include "store/desktop/SingleInstance.h"
 
+#include "core/FileUtil.h"
+
+#include <QByteArray>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QLockFile>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace tarnwell::store {
@@ -35,6 +44,101 @@ bool isPrivateFolder(const std::string& path)
            (status.st_mode & 077) == 0;
 }
 
+// The socket's address; absent when the path is too long for one.
+std::optional<sockaddr_un> socketAddress(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof(address.sun_path)) {
+        return std::nullopt;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return address;
+}
+
+// A stream socket of this process alone (not inherited by the engine's processes).
+core::FileDescriptor streamSocket(int flags = 0)
+{
+    return core::FileDescriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0));
+}
+
+// Sends all of `bytes` unless the peer is gone; never raises SIGPIPE.
+void sendAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) {
+            continue;
+        }
+        if (sent <= 0) {
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+}
+
+enum class Lock
+{
+    taken,
+    held,   // by another instance
+    failed, // the file could not be made or locked
+};
+
+// Takes the lock file at `path` for as long as `fd` stays open: the kernel's lock on it ends with
+// the process, so the lock of an instance that was killed is free again at once. Never synced to
+// disk: the lock lives in the kernel, the file is only its name.
+Lock takeLock(const std::string& path, core::FileDescriptor& fd)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        core::FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!file) {
+            return Lock::failed;
+        }
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+            return errno == EWOULDBLOCK ? Lock::held : Lock::failed;
+        }
+        // The instance that held it may have removed the file between the open and the lock
+        // (it does as it ends): a lock on a file that no longer has the name guards nothing.
+        struct stat opened
+        {
+        };
+        struct stat named
+        {
+        };
+        if (::fstat(file.get(), &opened) != 0) {
+            return Lock::failed;
+        }
+        if (::stat(path.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
+            opened.st_dev != named.st_dev) {
+            continue;
+        }
+        // Who holds it, in the lines an earlier version's lock file had (process id, program,
+        // host), so that such a version sees a live holder.
+        char host[256] = {};
+        static_cast<void>(::gethostname(host, sizeof(host) - 1));
+        const std::string holder = std::to_string(::getpid()) + "\ntarnwell-app\n" + host + "\n";
+        if (::ftruncate(file.get(), 0) == 0) {
+            static_cast<void>(core::FileUtil::writeAll(file.get(), holder));
+        }
+        fd = std::move(file);
+        return Lock::taken;
+    }
+    return Lock::failed;
+}
+
+// Waits until `fd` can be read from, for at most `deadline`; false when it expired.
+bool waitReadable(int fd, const QDeadlineTimer& deadline)
+{
+    while (true) {
+        pollfd entry{fd, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        return ready > 0;
+    }
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const std::string& dataFolder, std::optional<std::string> runtimeFolder,
@@ -52,11 +156,15 @@ SingleInstance::SingleInstance(const std::string& dataFolder, std::optional<std:
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server != nullptr) {
-        m_server->close();
+    if (m_listener) {
+        delete m_listenerNotifier;
+        m_listener.reset();
+        ::unlink(m_socketPath.c_str());
     }
     if (m_lock) {
-        m_lock->unlock();
+        // Removed while still held, so a later instance that opened it meanwhile sees the name gone.
+        ::unlink(m_lockPath.c_str());
+        m_lock.reset();
     }
 }
 
@@ -119,75 +227,130 @@ SingleInstance::Role SingleInstance::start()
     if (!m_runtimeFolder) {
         return Role::unguarded;
     }
-    m_lock = std::make_unique<QLockFile>(QString::fromStdString(m_lockPath));
-    // Only a dead holder makes the lock stale, never its age: a long-running instance keeps it.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
-        // A socket left by a killed instance would refuse the new one; the lock says it is stale.
-        const QString socketName = QString::fromStdString(m_socketPath);
-        QLocalServer::removeServer(socketName);
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
-        if (!m_server->listen(socketName)) {
+    switch (takeLock(m_lockPath, m_lock)) {
+    case Lock::taken:
+        if (!listen()) {
             // Still the only instance; later ones just cannot reach this one.
-            qWarning("Tarnwell could not listen for other instances: %s",
-                     qPrintable(m_server->errorString()));
+            qWarning("Tarnwell could not listen for other instances: %s", std::strerror(errno));
         }
         return Role::primary;
-    }
-    if (m_lock->error() != QLockFile::LockFailedError) {
-        m_lock.reset();
+    case Lock::failed:
         return Role::unguarded;
+    case Lock::held:
+        break;
     }
-    m_lock.reset();
 
     // Another instance holds the lock. It may still be starting: try until it listens.
     const QDeadlineTimer deadline(answerWaitMs);
-    QLocalSocket socket;
+    const std::optional<sockaddr_un> address = socketAddress(m_socketPath);
+    core::FileDescriptor socket;
     while (true) {
-        socket.connectToServer(QString::fromStdString(m_socketPath));
-        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+        socket = streamSocket();
+        if (address && socket &&
+            ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0) {
             break;
         }
         if (deadline.hasExpired()) {
             // It does not answer; it runs all the same, so this one still leaves.
             return Role::secondary;
         }
-        socket.abort();
+        socket.reset();
         QThread::msleep(50);
     }
-    socket.write(showMessage);
-    socket.flush();
+    sendAll(socket.get(), showMessage);
     // The answer only confirms; this instance leaves whatever it is.
-    static_cast<void>(socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())));
-    static_cast<void>(socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())));
-    socket.disconnectFromServer();
+    if (waitReadable(socket.get(), deadline)) {
+        char answer[16];
+        static_cast<void>(::recv(socket.get(), answer, sizeof(answer), 0));
+    }
     return Role::secondary;
+}
+
+bool SingleInstance::listen()
+{
+    const std::optional<sockaddr_un> address = socketAddress(m_socketPath);
+    if (!address) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    core::FileDescriptor listener = streamSocket(SOCK_NONBLOCK);
+    if (!listener) {
+        return false;
+    }
+    // A socket left by a killed instance would refuse the new one; the lock says it is stale.
+    ::unlink(m_socketPath.c_str());
+    if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
+        return false;
+    }
+    // For this user alone, like the folder it is in.
+    if (::chmod(m_socketPath.c_str(), 0600) != 0 || ::listen(listener.get(), SOMAXCONN) != 0) {
+        const int error = errno;
+        ::unlink(m_socketPath.c_str());
+        errno = error;
+        return false;
+    }
+    m_listener = std::move(listener);
+    m_listenerNotifier = new QSocketNotifier(m_listener.get(), QSocketNotifier::Read, this);
+    connect(m_listenerNotifier, &QSocketNotifier::activated, this, &SingleInstance::acceptConnection);
+    return true;
 }
 
 void SingleInstance::acceptConnection()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(idleConnectionMs, socket, [socket] { socket->abort(); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                // Nothing sensible is this long.
-                if (socket->bytesAvailable() > 64) {
-                    socket->abort();
-                }
-                return;
+    while (true) {
+        const int fd = ::accept4(m_listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) {
+                continue;
             }
-            const QByteArray line = socket->readLine(64);
-            if (line == showMessage) {
-                socket->write(exitMessage);
-                socket->flush();
-                emit showRequested();
-            }
-            socket->disconnectFromServer();
-        });
+            return; // none waiting (or the listener failed: the next instance just goes unheard)
+        }
+        serve(core::FileDescriptor(fd));
     }
+}
+
+void SingleInstance::serve(core::FileDescriptor fd)
+{
+    // One object per connection: its notifier, its idle timer and what it has read so far. It goes
+    // away with the connection, or with the guard.
+    auto* connection = new QObject(this);
+    auto* notifier = new QSocketNotifier(fd.get(), QSocketNotifier::Read, connection);
+    auto socket = std::make_shared<core::FileDescriptor>(std::move(fd));
+    auto received = std::make_shared<QByteArray>();
+    const auto close = [connection, notifier, socket] {
+        notifier->setEnabled(false);
+        socket->reset();
+        connection->deleteLater();
+    };
+    QTimer::singleShot(idleConnectionMs, connection, close);
+    connect(notifier, &QSocketNotifier::activated, connection, [this, close, socket, received] {
+        if (!*socket) {
+            return;
+        }
+        char bytes[256];
+        const ssize_t count = ::recv(socket->get(), bytes, sizeof(bytes), 0);
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            return;
+        }
+        if (count <= 0) {
+            close(); // the other side left, or the connection failed
+            return;
+        }
+        received->append(bytes, count);
+        const qsizetype end = received->indexOf('\n');
+        if (end < 0) {
+            // Nothing sensible is this long.
+            if (received->size() > 64) {
+                close();
+            }
+            return;
+        }
+        if (received->left(end + 1) == showMessage) {
+            sendAll(socket->get(), exitMessage);
+            emit showRequested();
+        }
+        close();
+    });
 }
 
 } // namespace tarnwell::store

@@ -2,15 +2,18 @@
 // One running application per data folder. The first instance holds a lock file and listens on a
 // local socket, both in the user's runtime folder and named after a hash of the resolved data
 // folder; a second instance finds the lock taken, asks the first to show its window, and is told
-// to exit. A lock left by an instance that was killed is stale and taken over.
+// to exit. The lock is the kernel's lock on the file (flock), which ends with its process: the lock
+// of an instance that was killed is free again and taken over. The socket is a plain Unix socket
+// watched by the event loop, so the guard needs nothing beyond Qt Core.
+
+#include "core/FileDescriptor.h"
 
 #include <QObject>
 #include <memory>
 #include <optional>
 #include <string>
 
-class QLocalServer;
-class QLockFile;
+class QSocketNotifier;
 
 namespace tarnwell::store {
 
@@ -66,14 +69,19 @@ signals:
     void showRequested();
 
 private:
+    // Listens on the socket; false when it cannot.
+    bool listen();
     void acceptConnection();
+    // Reads what a later instance sends on `fd`, answers and closes it.
+    void serve(core::FileDescriptor fd);
 
     std::optional<std::string> m_runtimeFolder;
     std::string m_key;
     std::string m_lockPath;
     std::string m_socketPath;
-    std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    core::FileDescriptor m_lock;
+    core::FileDescriptor m_listener;
+    QSocketNotifier* m_listenerNotifier = nullptr;
 };
 
 } // namespace tarnwell::store

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fontconfig/fontconfig.h>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 
 namespace tarnwell::ui::QuorinResources {
@@ -24,6 +26,29 @@ namespace {
 
 bool g_registered = false;
 int g_registeredCount = 0;
+
+// The thread prepareFonts starts; joined by registerFonts, or at exit by a program that never
+// drew (a second instance that hands over to the first).
+struct FontPreparation
+{
+    std::thread thread;
+    FontPreparation() = default;
+    FontPreparation(const FontPreparation&) = delete;
+    FontPreparation& operator=(const FontPreparation&) = delete;
+    ~FontPreparation() { wait(); }
+    void wait()
+    {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+};
+
+FontPreparation& fontPreparation()
+{
+    static FontPreparation preparation;
+    return preparation;
+}
 
 QStringList& artFolders()
 {
@@ -165,6 +190,16 @@ QString url(const QString& name, const QString& ext, const QString& subfolder)
     return QStringLiteral(":/tarnwell/ui/") + subfolder + QLatin1Char('/') + name + QLatin1Char('.') + ext;
 }
 
+void prepareFonts()
+{
+    FontPreparation& preparation = fontPreparation();
+    if (!preparation.thread.joinable()) {
+        // Qt's font database starts with the same call, which finds the configuration read; the
+        // configuration is fontconfig's to share between threads.
+        preparation.thread = std::thread([] { static_cast<void>(FcInit()); });
+    }
+}
+
 void registerFonts()
 {
     if (g_registered) {
@@ -172,6 +207,7 @@ void registerFonts()
     }
     // Set first, so a registration that fails is not tried again during the run.
     g_registered = true;
+    fontPreparation().wait();
     // Fontconfig lists the installed fonts when Qt's font database first fills; a file added
     // before that loses to an installed font of the same family and style (Open Sans, or a
     // Material Icons webfont that takes long to unpack), so the database fills first and the

@@ -23,6 +23,11 @@ inline constexpr const char* fontNames[] = {"BarlowCondensed-700", "BarlowConden
 // exists (its absence shows when it is opened).
 [[nodiscard]] QString url(const QString& name, const QString& ext, const QString& subfolder);
 
+// Starts reading the system's font configuration (fontconfig's files and caches, most of the
+// font database's first filling) on a thread of its own, while the application's connection to
+// the display is made; the program calls it before it creates the QGuiApplication, once.
+// registerFonts waits for it.
+void prepareFonts();
 // Registers the fonts with the application, once per run; later calls do nothing, also when the
 // first found nothing. Needs the QGuiApplication.
 void registerFonts();
