@@ -57,7 +57,7 @@ sanitize: deps
 # on every C++ file git tracks, and clang-tidy-22 with .clang-tidy on every one the build compiles
 # (all but the fuzzer's, built only in $(FUZZ_DIR)), with the headers they include, through the
 # build's compile_commands.json. Any finding fails. `make test` runs both: the format check takes
-# seconds, clang-tidy most of the run's processor time.
+# seconds, clang-tidy about a quarter of the run's processor time.
 lint: configure
 	LINT_JOBS=$(JOBS) bash scripts/lint.sh all $(BUILD_DIR)
 
