@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -208,6 +209,32 @@ private:
     QString m_root;
 };
 
+// What one program's starts measured, a value per start.
+struct Samples
+{
+    std::vector<double> mappedMs;
+    std::vector<double> cpuMs;
+    std::vector<double> paintedMs;
+    std::vector<double> memoryMiB;
+};
+
+// The printed measures, each with the application's and the hello-world window's median and
+// their ratio.
+struct Measure
+{
+    const char* what;
+    std::vector<double> Samples::*values;
+    const char* unit;
+    bool goal; // the ratio has the goal of 1.5 at most
+};
+
+constexpr Measure measures[] = {
+    {"start until the window is mapped", &Samples::mappedMs, "ms", true},
+    {"processor time to it", &Samples::cpuMs, "ms", false},
+    {"start until first paint", &Samples::paintedMs, "ms", false},
+    {"resident memory 4 s after start", &Samples::memoryMiB, "MiB", true},
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -268,14 +295,8 @@ int main(int argc, char** argv)
     Bench bench(root);
 
     // One start of each first, not counted: the file system's and the font cache's first touch.
-    std::vector<double> appMs;
-    std::vector<double> minimalMs;
-    std::vector<double> appCpuMs;
-    std::vector<double> minimalCpuMs;
-    std::vector<double> appPaintMs;
-    std::vector<double> minimalPaintMs;
-    std::vector<double> appKiB;
-    std::vector<double> minimalKiB;
+    // Each program's samples: [0] the application, [1] the hello-world window.
+    std::array<Samples, 2> samples;
     for (int round = -1; round < starts; ++round) {
         for (const bool isApp : {true, false}) {
             std::unique_ptr<QProcess> process;
@@ -287,10 +308,11 @@ int main(int argc, char** argv)
                 return 1;
             }
             if (round >= 0) {
-                (isApp ? appMs : minimalMs).push_back(start->mappedMs);
-                (isApp ? appCpuMs : minimalCpuMs).push_back(start->cpuMilliseconds);
-                (isApp ? appPaintMs : minimalPaintMs).push_back(start->paintedMs);
-                (isApp ? appKiB : minimalKiB).push_back(static_cast<double>(start->kib));
+                Samples& into = samples[isApp ? 0 : 1];
+                into.mappedMs.push_back(start->mappedMs);
+                into.cpuMs.push_back(start->cpuMilliseconds);
+                into.paintedMs.push_back(start->paintedMs);
+                into.memoryMiB.push_back(static_cast<double>(start->kib) / 1024);
             }
         }
     }
@@ -325,26 +347,17 @@ int main(int argc, char** argv)
     const bool stillHidden = !XWindows::isShown(windows.front());
     Bench::stop(process);
 
-    const double startRatio = median(appMs) / median(minimalMs);
-    const double memoryRatio = median(appKiB) / median(minimalKiB);
     std::printf("starts of each program:                         %d\n", starts);
-    std::printf("start until the window is mapped, tarnwell-app: %8.1f ms (median)\n", median(appMs));
-    std::printf("start until the window is mapped, minimal:      %8.1f ms (median)\n", median(minimalMs));
-    std::printf("ratio app : minimal                             %8.2f  (goal: at most 1.5)\n", startRatio);
-    std::printf("processor time to it, tarnwell-app:             %8.1f ms (median)\n", median(appCpuMs));
-    std::printf("processor time to it, minimal:                  %8.1f ms (median)\n", median(minimalCpuMs));
-    std::printf("ratio app : minimal                             %8.2f\n",
-                median(appCpuMs) / median(minimalCpuMs));
-    std::printf("start until first paint, tarnwell-app:          %8.1f ms (median)\n", median(appPaintMs));
-    std::printf("start until first paint, minimal:               %8.1f ms (median)\n",
-                median(minimalPaintMs));
-    std::printf("ratio app : minimal                             %8.2f\n",
-                median(appPaintMs) / median(minimalPaintMs));
-    std::printf("resident memory 4 s after start, tarnwell-app:  %8.1f MiB (median)\n",
-                median(appKiB) / 1024);
-    std::printf("resident memory 4 s after start, minimal:       %8.1f MiB (median)\n",
-                median(minimalKiB) / 1024);
-    std::printf("ratio app : minimal                             %8.2f  (goal: at most 1.5)\n", memoryRatio);
+    for (const Measure& measure : measures) {
+        const double ofApp = median(samples[0].*measure.values);
+        const double ofMinimal = median(samples[1].*measure.values);
+        std::printf("%-48s%8.1f %s (median)\n", (std::string(measure.what) + ", tarnwell-app:").c_str(),
+                    ofApp, measure.unit);
+        std::printf("%-48s%8.1f %s (median)\n", (std::string(measure.what) + ", minimal:").c_str(), ofMinimal,
+                    measure.unit);
+        std::printf("ratio app : minimal                             %8.2f%s\n", ofApp / ofMinimal,
+                    measure.goal ? "  (goal: at most 1.5)" : "");
+    }
     std::printf(
         "idle in the tray for %.0f s:                      %8.3f s of processor time = %.3f%% of one core\n",
         wall, cpu, 100.0 * cpu / wall);

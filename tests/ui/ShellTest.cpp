@@ -678,6 +678,35 @@ TEST_F(ShellTest, SheetRaisedWhileHiddenWaitsAndTakesReturnAndEscape)
     EXPECT_FALSE(window.sheetHost()->isVisible());
 }
 
+TEST_F(ShellTest, ClosingASheetGivesTheFocusBackToTheControlThatOpenedIt)
+{
+    DashboardView& window = open();
+    stage.ui->navigate(DashboardSection::settings);
+    testing::settle();
+    QAbstractButton* opener = testing::findButton(&window, QStringLiteral("Certificate…"));
+    ASSERT_NE(opener, nullptr);
+    opener->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(opener, Qt::Key_Space);
+    testing::settle();
+    ASSERT_EQ(stage.ui->sheet(), DashboardSheet::certificate);
+    ASSERT_NE(window.sheetHost()->sheet(), nullptr);
+    EXPECT_TRUE(window.sheetHost()->sheet()->isAncestorOf(QApplication::focusWidget()));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    testing::settle();
+    EXPECT_EQ(stage.ui->sheet(), std::nullopt);
+    EXPECT_EQ(QApplication::focusWidget(), opener);
+
+    // A sheet raised from elsewhere (the tray) while nothing in the window had the focus leaves
+    // none behind either.
+    opener->clearFocus();
+    stage.ui->setSheet(DashboardSheet::certificate);
+    testing::settle();
+    stage.ui->setSheet(std::nullopt);
+    testing::settle();
+    EXPECT_NE(QApplication::focusWidget(), opener);
+}
+
 TEST_F(ShellTest, ToastAndSheetShowOverTheOnboardingFlow)
 {
     stage.ui->replaySetup();

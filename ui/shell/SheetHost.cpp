@@ -5,6 +5,7 @@
 #include "ui/theme/Brand.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QScrollArea>
@@ -89,6 +90,10 @@ void SheetHost::sync(const uimodel::DashboardModel& model, const uimodel::Dashbo
     if (wanted == m_shown && (m_sheet != nullptr || !wanted)) {
         return;
     }
+    if (m_sheet == nullptr && wanted) {
+        QWidget* focused = QApplication::focusWidget();
+        m_returnFocus = focused != nullptr && !isAncestorOf(focused) ? focused : nullptr;
+    }
     if (m_sheet != nullptr) {
         // Later: the sheet may be inside its own button's click handler right now.
         SheetView* old = m_sheet;
@@ -100,6 +105,13 @@ void SheetHost::sync(const uimodel::DashboardModel& model, const uimodel::Dashbo
     m_shown = wanted;
     if (!wanted) {
         hide();
+        // A keyboard user carries on from the control that opened the sheet, if it is still there.
+        if (QWidget* opener = m_returnFocus.data()) {
+            if (opener->isVisible() && opener->isEnabled()) {
+                opener->setFocus(Qt::OtherFocusReason);
+            }
+        }
+        m_returnFocus = nullptr;
         return;
     }
     SheetView* sheet = m_pages.makeSheet(*wanted, m_context);

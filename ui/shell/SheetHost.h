@@ -47,6 +47,8 @@ private:
     QScrollArea* m_scroll;
     SheetView* m_sheet = nullptr;
     std::optional<uimodel::DashboardSheet> m_shown;
+    // What had the keyboard focus when the first sheet came up; it gets it back when the last goes.
+    QPointer<QWidget> m_returnFocus;
 };
 
 } // namespace tarnwell::ui

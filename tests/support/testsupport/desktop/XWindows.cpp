@@ -63,21 +63,6 @@ bool isShown(std::uint32_t window)
     return shown;
 }
 
-QSize size(std::uint32_t window)
-{
-    xcb_connection_t* c = connection();
-    if (c == nullptr) {
-        return {};
-    }
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-    QSize result;
-    if (geometry != nullptr) {
-        result = QSize(geometry->width, geometry->height);
-    }
-    std::free(geometry);
-    return result;
-}
-
 QRect geometry(std::uint32_t window)
 {
     xcb_connection_t* c = connection();
@@ -96,6 +81,11 @@ QRect geometry(std::uint32_t window)
     }
     std::free(reply);
     return result;
+}
+
+QSize size(std::uint32_t window)
+{
+    return geometry(window).size();
 }
 
 QImage grabScreen(const std::vector<std::uint32_t>& windows)
