@@ -38,12 +38,23 @@
 #include <QTimer>
 #include <QWidget>
 #include <thread>
+#include <xcb/xcb.h>
 
 namespace tarnwell::app {
 
 using uimodel::MenuCommand;
 
 namespace {
+
+// Sends the requests queued for the X server (the window's map request among them) at once, so the
+// server maps the window while the event loop's first round runs; elsewhere nothing waits.
+void flushDisplay()
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 != nullptr && x11->connection() != nullptr) {
+        xcb_flush(x11->connection());
+    }
+}
 
 std::map<std::string, std::string> processEnvironment()
 {
@@ -112,6 +123,9 @@ std::optional<int> TarnwellApp::start()
     createWindow();
     m_window->view()->setModel(m_store->model(), m_store->actions());
     m_window->show();
+    flushDisplay();
+    // Only drawn with, never measured: registered while the display maps the window.
+    ui::QuorinResources::registerSymbolFont();
 
     // What the first frame does not show waits until the window has been drawn: the tray, the
     // menus, the windows' icon, the first scan and the launch handler with its engine runs. A
@@ -240,9 +254,10 @@ void TarnwellApp::createWindow()
 
 void TarnwellApp::createTray()
 {
-    m_trayRows = new QuorinMenu(&m_trayMenu, nullptr, {}, this);
+    m_trayMenu = std::make_unique<QMenu>();
+    m_trayRows = new QuorinMenu(m_trayMenu.get(), nullptr, {}, this);
     connect(m_trayRows, &QuorinMenu::chosen, this, &TarnwellApp::perform, Qt::QueuedConnection);
-    m_trayIcon = new TrayIcon(m_trayMenu, QDBusConnection::sessionBus());
+    m_trayIcon = new TrayIcon(*m_trayMenu, QDBusConnection::sessionBus());
     connect(m_trayIcon, &TrayIcon::chosen, this, &TarnwellApp::perform, Qt::QueuedConnection);
     connect(m_trayIcon, &TrayIcon::activated, this, [this] { open({}); });
     connect(m_trayIcon, &TrayIcon::availabilityChanged, this, &TarnwellApp::updateMode);

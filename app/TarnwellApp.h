@@ -98,7 +98,7 @@ public:
     [[nodiscard]] bool started() const { return m_started; }
     // The tray icon and its menu rows; only once started.
     [[nodiscard]] TrayIcon& trayIcon() const { return *m_trayIcon; }
-    [[nodiscard]] QMenu& trayMenu() { return m_trayMenu; }
+    [[nodiscard]] QMenu& trayMenu() { return *m_trayMenu; }
     [[nodiscard]] QuorinMenu& trayRows() const { return *m_trayRows; }
     // What the menus show, read from the store and the updater now.
     [[nodiscard]] uimodel::MenuState menuState() const;
@@ -139,7 +139,8 @@ private:
     std::unique_ptr<store::AppUpdater> m_updater;
     std::unique_ptr<store::QuorinStore> m_store;
     std::unique_ptr<DashboardWindow> m_window;
-    QMenu m_trayMenu;
+    // Made with the tray, once the window has been drawn.
+    std::unique_ptr<QMenu> m_trayMenu;
     QuorinMenu* m_trayRows = nullptr;
     TrayIcon* m_trayIcon = nullptr;
     std::optional<bool> m_windowModeKnown;

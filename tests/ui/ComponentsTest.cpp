@@ -1,10 +1,12 @@
 #include "UiTest.h"
 #include "ui/layouts/AdaptiveBoxLayout.h"
 #include "ui/layouts/HomeCardsLayout.h"
+#include "ui/shell/SidebarItem.h"
 #include "ui/theme/ArtImage.h"
 #include "ui/theme/Typeface.h"
 #include "ui/widgets/CardFrame.h"
 #include "ui/widgets/LinkButton.h"
+#include "ui/widgets/MonoDigitLabel.h"
 #include "ui/widgets/PageHeader.h"
 #include "ui/widgets/QuorinButton.h"
 #include "ui/widgets/TextLabel.h"
@@ -187,6 +189,30 @@ TEST_F(ComponentsTest, WrappedTextIsMeasuredAgainAfterItsTextOrFontChanges)
     EXPECT_GT(label.heightForWidth(300), small);
     label.setMaximumLines(1);
     EXPECT_LE(label.heightForWidth(120), QFontMetrics(label.font()).height() + 1);
+}
+
+// Labels that keep what they measured measure again once their text or font has changed.
+TEST_F(ComponentsTest, KeptMeasurementsFollowTextAndFontChanges)
+{
+    MonoDigitLabel clock(QStringLiteral("10:00"), Typeface::display(32));
+    const qreal tenMinutes = clock.textWidth();
+    clock.setText(QStringLiteral("11:11"));
+    EXPECT_DOUBLE_EQ(clock.textWidth(), tenMinutes) << "every digit takes the widest digit's cell";
+    clock.setText(QStringLiteral("110:11"));
+    EXPECT_GT(clock.textWidth(), tenMinutes);
+    const QSize regular = clock.sizeHint();
+    clock.setFont(Typeface::display(48));
+    EXPECT_GT(clock.sizeHint().width(), regular.width());
+    EXPECT_GT(clock.sizeHint().height(), regular.height());
+
+    SidebarItem row(uimodel::DashboardSection::home);
+    const QSize home = row.sizeHint();
+    row.setText(QStringLiteral("Home and everything around it"));
+    const QSize longer = row.sizeHint();
+    EXPECT_GT(longer.width(), home.width());
+    row.setFont(Typeface::strong(20));
+    EXPECT_GT(row.sizeHint().width(), longer.width());
+    EXPECT_GT(row.sizeHint().height(), longer.height());
 }
 
 // The Home cards' row is measured again when a card's content changes on screen.

@@ -86,14 +86,17 @@ bool SidebarItem::hintShown() const
 
 QSize SidebarItem::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
-    const int lineHeight = static_cast<int>(std::ceil(metrics.height()));
-    int width =
-        horizontalPadding * 2 + symbolColumn + spacing + static_cast<int>(metrics.horizontalAdvance(text()));
-    if (!m_compact) {
-        width += spacing + QFontMetrics(Typeface::caption(11)).horizontalAdvance(hint());
+    if (!m_measures || m_measures->text != text() || m_measures->font != font()) {
+        const QFontMetricsF metrics(font());
+        m_measures = Measures{text(), font(), static_cast<int>(std::ceil(metrics.height())),
+                              static_cast<int>(metrics.horizontalAdvance(text())),
+                              QFontMetrics(Typeface::caption(11)).horizontalAdvance(sectionHint(m_section))};
     }
-    return {width, lineHeight + verticalPadding * 2};
+    int width = horizontalPadding * 2 + symbolColumn + spacing + m_measures->textWidth;
+    if (!m_compact) {
+        width += spacing + m_measures->hintWidth;
+    }
+    return {width, m_measures->lineHeight + verticalPadding * 2};
 }
 
 QSize SidebarItem::minimumSizeHint() const

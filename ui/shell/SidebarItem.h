@@ -6,7 +6,9 @@
 #include "ui-model/Models.h"
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QKeySequence>
+#include <optional>
 
 class QPainter;
 
@@ -49,6 +51,16 @@ private:
     bool m_selected = false;
     bool m_alert = false;
     bool m_compact = false;
+    // The title's and the hint's widths, kept for the title and font they were measured in.
+    struct Measures
+    {
+        QString text;
+        QFont font;
+        int lineHeight = 0;
+        int textWidth = 0;
+        int hintWidth = 0;
+    };
+    mutable std::optional<Measures> m_measures;
 };
 
 } // namespace tarnwell::ui

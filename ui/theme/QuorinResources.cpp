@@ -25,7 +25,16 @@ namespace tarnwell::ui::QuorinResources {
 namespace {
 
 bool g_registered = false;
+bool g_symbolRegistered = false;
 int g_registeredCount = 0;
+
+void registerFontFile(const char* name)
+{
+    const QString path = url(QString::fromLatin1(name), QStringLiteral("ttf"), QStringLiteral("Fonts"));
+    if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0) {
+        ++g_registeredCount;
+    }
+}
 
 // The thread prepareFonts starts; joined by registerFonts, or at exit by a program that never
 // drew (a second instance that hands over to the first).
@@ -213,15 +222,19 @@ void registerFonts()
     // Material Icons webfont that takes long to unpack), so the database fills first and the
     // files compiled in here are the ones the views draw with.
     (void)QFontDatabase::families();
-    for (const char* name : fontNames) {
-        const QString path = url(QString::fromLatin1(name), QStringLiteral("ttf"), QStringLiteral("Fonts"));
-        if (!QFile::exists(path)) {
-            continue;
-        }
-        if (QFontDatabase::addApplicationFont(path) >= 0) {
-            ++g_registeredCount;
-        }
+    for (const char* name : textFontNames) {
+        registerFontFile(name);
     }
+}
+
+void registerSymbolFont()
+{
+    if (g_symbolRegistered) {
+        return;
+    }
+    g_symbolRegistered = true;
+    registerFonts();
+    registerFontFile(symbolFontName);
 }
 
 int registeredFontCount()

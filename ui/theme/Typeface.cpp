@@ -1,5 +1,7 @@
 #include "ui/theme/Typeface.h"
 
+#include "ui/theme/QuorinResources.h"
+
 #include <QStringList>
 
 namespace tarnwell::ui::Typeface {
@@ -54,6 +56,7 @@ QFont symbol(int size)
     // A Material glyph fills its em square with a twelfth of margin on each side, where a
     // symbol drawn at a point size is about as tall as the font's capitals plus a little; a
     // quarter more pixels gives the two the same visual weight.
+    QuorinResources::registerSymbolFont();
     QFont font = make(materialIcons, QFont::Normal, (size * 5 + 2) / 4);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;

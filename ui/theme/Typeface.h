@@ -1,7 +1,8 @@
 #pragma once
 // The text styles of every view, as fonts at a size in pixels: one pixel per point of the
 // original design, so sizes are set with setPixelSize and never drift with the screen's DPI.
-// The families are those QuorinResources::registerFonts() compiles in.
+// The families are those QuorinResources compiles in; symbol() registers its font when first
+// asked for it.
 
 #include <QFont>
 

@@ -2,19 +2,16 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace tarnwell::ui {
 
-MonoDigitLabel::MonoDigitLabel(const QString& text, const QFont& font, BrandColor color, QWidget* parent)
-    : TextLabel(text, font, color, parent)
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
+namespace {
 
-qreal MonoDigitLabel::digitWidth() const
+// The width of the widest digit: the cell each digit is centred in.
+qreal digitCell(const QFontMetricsF& metrics)
 {
-    const QFontMetricsF metrics(font());
     qreal widest = 0;
     for (char digit = '0'; digit <= '9'; ++digit) {
         widest = std::max(widest, metrics.horizontalAdvance(QChar::fromLatin1(digit)));
@@ -22,17 +19,26 @@ qreal MonoDigitLabel::digitWidth() const
     return widest;
 }
 
-qreal MonoDigitLabel::advance(QChar character) const
+} // namespace
+
+MonoDigitLabel::MonoDigitLabel(const QString& text, const QFont& font, BrandColor color, QWidget* parent)
+    : TextLabel(text, font, color, parent)
 {
-    return character.isDigit() ? digitWidth() : QFontMetricsF(font()).horizontalAdvance(character);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 qreal MonoDigitLabel::textWidth() const
 {
+    if (m_measure && m_measure->text == text() && m_measure->font == font()) {
+        return m_measure->width;
+    }
+    const QFontMetricsF metrics(font());
+    const qreal cell = digitCell(metrics);
     qreal width = 0;
     for (QChar character : text()) {
-        width += advance(character);
+        width += character.isDigit() ? cell : metrics.horizontalAdvance(character);
     }
+    m_measure = Measure{text(), font(), width};
     return width;
 }
 
@@ -49,7 +55,7 @@ void MonoDigitLabel::paintEvent(QPaintEvent* /*event*/)
     painter.setPen(currentColor());
     painter.setFont(font());
     const QFontMetricsF metrics(font());
-    const qreal cell = digitWidth();
+    const qreal cell = digitCell(metrics);
     qreal x = 0;
     const qreal baseline = metrics.ascent();
     for (QChar character : text()) {

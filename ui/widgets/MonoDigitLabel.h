@@ -6,6 +6,9 @@
 
 #include "ui/widgets/TextLabel.h"
 
+#include <QFont>
+#include <optional>
+
 namespace tarnwell::ui {
 
 class MonoDigitLabel : public TextLabel
@@ -27,8 +30,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    [[nodiscard]] qreal digitWidth() const;
-    [[nodiscard]] qreal advance(QChar character) const;
+    // The text's width, kept for the text and font it was measured in (layouts ask many times).
+    struct Measure
+    {
+        QString text;
+        QFont font;
+        qreal width = 0;
+    };
+    mutable std::optional<Measure> m_measure;
 };
 
 } // namespace tarnwell::ui
