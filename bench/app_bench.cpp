@@ -38,6 +38,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -97,21 +98,39 @@ bool painted(std::uint32_t window)
     return !black(image.width() / 2, image.height() - 12) && !black(12, image.height() - 12);
 }
 
-// Processor time of all the process's threads in milliseconds, to the nanosecond the scheduler
-// counts (from /proc/<pid>/task/<tid>/schedstat).
-double cpuMilliseconds(qint64 pid)
+// Processor time of each of the process's threads in milliseconds, by thread id, to the
+// nanosecond the scheduler counts (from /proc/<pid>/task/<tid>/schedstat).
+std::map<std::string, double> threadMilliseconds(qint64 pid)
 {
-    double total = 0;
+    std::map<std::string, double> threads;
     std::error_code error;
     for (const auto& task :
          std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         std::ifstream schedstat(task.path() / "schedstat");
         unsigned long long nanoseconds = 0;
         if (schedstat >> nanoseconds) {
-            total += static_cast<double>(nanoseconds) / 1e6;
+            threads[task.path().filename().string()] = static_cast<double>(nanoseconds) / 1e6;
         }
     }
+    return threads;
+}
+
+// The processor time the process's threads have used since `before` was read: a thread started
+// since counts whole, one that has ended since is missed (never a negative figure).
+double millisecondsSince(qint64 pid, const std::map<std::string, double>& before)
+{
+    double total = 0;
+    for (const auto& [thread, milliseconds] : threadMilliseconds(pid)) {
+        const auto earlier = before.find(thread);
+        total += milliseconds - (earlier != before.end() ? std::min(earlier->second, milliseconds) : 0.0);
+    }
     return total;
+}
+
+// Processor time of all the process's live threads in milliseconds.
+double cpuMilliseconds(qint64 pid)
+{
+    return millisecondsSince(pid, {});
 }
 
 struct Start
@@ -337,11 +356,11 @@ int main(int argc, char** argv)
         return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
     };
     const qsizetype runsBefore = runsSoFar();
-    const double cpuBefore = cpuMilliseconds(pid);
+    const std::map<std::string, double> cpuBefore = threadMilliseconds(pid);
     QElapsedTimer idle;
     idle.start();
     pause(idleSeconds * 1000);
-    const double cpu = (cpuMilliseconds(pid) - cpuBefore) / 1000.0;
+    const double cpu = millisecondsSince(pid, cpuBefore) / 1000.0;
     const double wall = static_cast<double>(idle.elapsed()) / 1000.0;
     const qsizetype idleRuns = runsSoFar() - runsBefore;
     const bool stillHidden = !XWindows::isShown(windows.front());
