@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QPainter>
+#include <QResource>
 #include <QSaveFile>
 #include <QSvgRenderer>
 #include <algorithm>
@@ -28,10 +29,20 @@ bool g_registered = false;
 bool g_symbolRegistered = false;
 int g_registeredCount = 0;
 
+// Registered from the compiled-in bytes themselves (stored uncompressed), which the font database
+// and every font engine of the font then share: nothing is copied or unpacked, and FreeType reads
+// only the tables it needs. A resource that is compressed after all is unpacked once.
 void registerFontFile(const char* name)
 {
-    const QString path = url(QString::fromLatin1(name), QStringLiteral("ttf"), QStringLiteral("Fonts"));
-    if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0) {
+    const QResource file(url(QString::fromLatin1(name), QStringLiteral("ttf"), QStringLiteral("Fonts")));
+    if (!file.isValid() || file.size() <= 0) {
+        return;
+    }
+    const QByteArray data =
+        file.compressionAlgorithm() == QResource::NoCompression
+            ? QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), file.size())
+            : file.uncompressedData();
+    if (QFontDatabase::addApplicationFontFromData(data) >= 0) {
         ++g_registeredCount;
     }
 }
