@@ -30,7 +30,8 @@ void style(QMenu* menu, BrandColor text)
 void applyMenuLook(QMenu* menu, BrandColor text)
 {
     menu->setFont(Typeface::body(13));
-    style(menu, text);
+    // The style sheet itself waits until the menu opens (a menu can only be seen after it has
+    // asked for its look): most windows are drawn without opening their menus at all.
     if (!menu->property(lookApplied).toBool()) {
         menu->setProperty(lookApplied, true);
         QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, text] { style(menu, text); });

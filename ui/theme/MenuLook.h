@@ -1,8 +1,8 @@
 #pragma once
 // The look of the menus that buttons open (the overtime pass, an agent's more actions): items in
 // Open Sans with room around them on the paper colour, a thin line around the menu and the pressed
-// fill under the item in focus, in the current appearance. Applied when the menu is made and again
-// each time it opens, so it follows a change of appearance.
+// fill under the item in focus, in the current appearance. The font is set when the menu is made,
+// the rest each time it opens (aboutToShow), so it follows a change of appearance.
 
 #include "ui/theme/Brand.h"
 
