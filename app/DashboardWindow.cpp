@@ -15,12 +15,19 @@ using uimodel::DashboardSection;
 using uimodel::MenuSlot;
 
 DashboardWindow::DashboardWindow(ui::PageContext context, ui::PageTable pages, QWidget* parent)
+    : DashboardWindow(std::move(context), std::move(pages), {}, {}, parent)
+{
+}
+
+DashboardWindow::DashboardWindow(ui::PageContext context, ui::PageTable pages,
+                                 const uimodel::DashboardModel& model,
+                                 const uimodel::DashboardActions& actions, QWidget* parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("dashboardWindow"));
     setWindowTitle(QStringLiteral("Tarnwell"));
 
-    m_view = new ui::DashboardView(std::move(context), std::move(pages), this);
+    m_view = new ui::DashboardView(std::move(context), std::move(pages), model, actions, this);
     m_view->setMinimumSize(minimumContentSize);
     setCentralWidget(m_view);
     // The view fills the window and draws its background, so its first paint is the window's.

@@ -34,6 +34,9 @@ public:
 
     // `pages` is what the view shows (ui::dashboardPages() in the program).
     DashboardWindow(ui::PageContext context, ui::PageTable pages, QWidget* parent = nullptr);
+    // The same with the view's first snapshot (ui::DashboardView).
+    DashboardWindow(ui::PageContext context, ui::PageTable pages, const uimodel::DashboardModel& model,
+                    const uimodel::DashboardActions& actions, QWidget* parent = nullptr);
     ~DashboardWindow() override;
 
     [[nodiscard]] ui::DashboardView* view() const { return m_view; }

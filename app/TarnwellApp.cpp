@@ -121,7 +121,6 @@ std::optional<int> TarnwellApp::start()
     ui::QuorinResources::setArtCacheFolder(QString::fromStdString(
         store::DesktopEntry::baseFolder("XDG_CACHE_HOME", "/.cache") + "/tarnwell-app/art"));
     createWindow();
-    m_window->view()->setModel(m_store->model(), m_store->actions());
     m_window->show();
     flushDisplay();
     // Only drawn with, never measured: registered while the display maps the window.
@@ -234,7 +233,9 @@ void TarnwellApp::createWindow()
     // Controls that change one field of the schedule start from the store's schedule of the
     // moment, not from the last snapshot, so a change made a moment before (from the tray) stays.
     context.currentSchedule = [store = m_store.get()] { return store->model().schedule; };
-    m_window = std::make_unique<DashboardWindow>(context, ui::dashboardPages());
+    // Built with the store's snapshot of the moment: the first page lays out what it will show.
+    m_window = std::make_unique<DashboardWindow>(context, ui::dashboardPages(), m_store->model(),
+                                                 m_store->actions());
     m_prompter->setParent(m_window.get());
     m_fileChooser->setParent(m_window.get());
 

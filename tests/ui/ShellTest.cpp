@@ -1,4 +1,5 @@
 #include "UiTest.h"
+#include "ui-model/StatusPresentation.h"
 #include "ui/DashboardPages.h"
 #include "ui/shell/DashboardView.h"
 #include "ui/shell/FocusOrder.h"
@@ -157,11 +158,34 @@ class CountingPage final : public DashboardPage
 {
 public:
     explicit CountingPage(const PageContext& context) : DashboardPage(context) {}
-    void setModel(const uimodel::DashboardModel&, const uimodel::DashboardActions&) override { ++models; }
+    void setModel(const uimodel::DashboardModel& model, const uimodel::DashboardActions&) override
+    {
+        ++models;
+        nows.push_back(model.now);
+    }
     void refreshRequested() override { ++refreshes; }
     int models = 0;
     int refreshes = 0;
+    std::vector<double> nows; // each snapshot's, in order
 };
+
+// The application builds its window with the store's snapshot of the moment: the page starts
+// from it (no empty snapshot laid out first), and the sidebar's status shows it before any update.
+TEST_F(ShellTest, AViewBuiltWithItsFirstSnapshotBuildsThePageWithIt)
+{
+    pages.pages[DashboardSection::agents] = [](const PageContext& context) {
+        return new CountingPage(context);
+    };
+    stage.ui->navigate(DashboardSection::agents);
+    const uimodel::DashboardModel model = testing::modelFor(uimodel::StatusKind::paused);
+    DashboardView built(stage.context(), pages, model, stage.actions());
+    auto* page = dynamic_cast<CountingPage*>(built.page());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->nows, std::vector<double>{model.now});
+    EXPECT_EQ(built.model().now, model.now);
+    EXPECT_EQ(built.sidebar()->statusChip()->titleLabel()->text(),
+              QString::fromStdString(uimodel::StatusPresentation(model).title));
+}
 
 TEST_F(ShellTest, CtrlRReachesThePageAndSnapshotsUpdateItInPlace)
 {

@@ -99,7 +99,14 @@ bool activateFocused(const QWidget* view)
 } // namespace
 
 DashboardView::DashboardView(PageContext context, PageTable pages, QWidget* parent)
-    : QWidget(parent), m_context(std::move(context)), m_pages(std::move(pages)), m_ui(*m_context.ui)
+    : DashboardView(std::move(context), std::move(pages), {}, {}, parent)
+{
+}
+
+DashboardView::DashboardView(PageContext context, PageTable pages, const uimodel::DashboardModel& model,
+                             const uimodel::DashboardActions& actions, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_pages(std::move(pages)), m_ui(*m_context.ui),
+      m_model(model), m_actions(actions)
 {
     QuorinResources::registerFonts();
     installAccessibility();
@@ -159,6 +166,7 @@ DashboardView::DashboardView(PageContext context, PageTable pages, QWidget* pare
     createActions();
     updateLayoutMode();
     m_subscription = m_ui.observe([this](Field field) { stateChanged(field); });
+    m_sidebar->setModel(m_model);
     m_sidebar->syncState();
     syncSidebarWidth(false);
     syncOnboarding();

@@ -55,6 +55,10 @@ public:
     // context.ui must be set and outlive the view; `pages` builds what it shows (dashboardPages()
     // in the program).
     DashboardView(PageContext context, PageTable pages, QWidget* parent = nullptr);
+    // The same with the first snapshot, which the first page is built with (rather than with an
+    // empty one that setModel replaces at once): what the window shows first is measured once.
+    DashboardView(PageContext context, PageTable pages, const uimodel::DashboardModel& model,
+                  const uimodel::DashboardActions& actions, QWidget* parent = nullptr);
     ~DashboardView() override;
 
     void setModel(const uimodel::DashboardModel& model, const uimodel::DashboardActions& actions);
