@@ -123,8 +123,6 @@ std::optional<int> TarnwellApp::start()
     createWindow();
     m_window->show();
     flushDisplay();
-    // Only drawn with, never measured: registered while the display maps the window.
-    ui::QuorinResources::registerSymbolFont();
 
     // What the first frame does not show waits until the window has been drawn: the tray, the
     // menus, the windows' icon, the first scan and the launch handler with its engine runs. A

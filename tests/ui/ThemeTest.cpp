@@ -159,11 +159,10 @@ TEST(Typeface, StylesResolveToTheBundledFontsAtPixelSizes)
 
 TEST(QuorinResources, FontsRegisterOnceAndArtIsLookedUpUntilFound)
 {
-    QuorinResources::registerSymbolFont();
+    QuorinResources::registerFonts();
     const int first = QuorinResources::registeredFontCount();
     EXPECT_EQ(first, 5);
     QuorinResources::registerFonts();
-    QuorinResources::registerSymbolFont();
     EXPECT_EQ(QuorinResources::registeredFontCount(), first);
     EXPECT_EQ(QuorinResources::url(QStringLiteral("missing"), QStringLiteral("ttf"), QStringLiteral("Fonts")),
               QStringLiteral(":/tarnwell/ui/Fonts/missing.ttf"));

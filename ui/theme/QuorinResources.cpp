@@ -26,7 +26,6 @@ namespace tarnwell::ui::QuorinResources {
 namespace {
 
 bool g_registered = false;
-bool g_symbolRegistered = false;
 int g_registeredCount = 0;
 
 // Registered from the compiled-in bytes themselves (stored uncompressed), which the font database
@@ -233,19 +232,9 @@ void registerFonts()
     // Material Icons webfont that takes long to unpack), so the database fills first and the
     // files compiled in here are the ones the views draw with.
     (void)QFontDatabase::families();
-    for (const char* name : textFontNames) {
+    for (const char* name : fontNames) {
         registerFontFile(name);
     }
-}
-
-void registerSymbolFont()
-{
-    if (g_symbolRegistered) {
-        return;
-    }
-    g_symbolRegistered = true;
-    registerFonts();
-    registerFontFile(symbolFontName);
 }
 
 int registeredFontCount()

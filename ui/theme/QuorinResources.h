@@ -14,12 +14,10 @@ class QSvgRenderer;
 
 namespace tarnwell::ui::QuorinResources {
 
-// The text fonts in the order they are registered: Barlow Condensed 700 and 800, Open Sans
-// Regular and Semibold.
-inline constexpr const char* textFontNames[] = {"BarlowCondensed-700", "BarlowCondensed-800",
-                                                "OpenSans-Regular", "OpenSans-Semibold"};
-// The symbol font, only ever drawn with (never measured for a layout).
-inline constexpr const char* symbolFontName = "MaterialIcons-Regular";
+// The fonts in the order they are registered: Barlow Condensed 700 and 800, Open Sans Regular
+// and Semibold, then the symbol font.
+inline constexpr const char* fontNames[] = {"BarlowCondensed-700", "BarlowCondensed-800", "OpenSans-Regular",
+                                            "OpenSans-Semibold", "MaterialIcons-Regular"};
 
 // The resource path of a file: ":/tarnwell/ui/<subfolder>/<name>.<ext>", whether or not it
 // exists (its absence shows when it is opened).
@@ -30,14 +28,11 @@ inline constexpr const char* symbolFontName = "MaterialIcons-Regular";
 // the display is made; the program calls it before it creates the QGuiApplication, once.
 // registerFonts waits for it.
 void prepareFonts();
-// Registers the text fonts with the application, once per run; later calls do nothing, also when
-// the first found nothing. Needs the QGuiApplication.
+// Registers the fonts with the application, once per run; later calls do nothing, also when the
+// first found nothing. Needs the QGuiApplication. All at once, before anything is measured: each
+// registration empties Qt's cache of font engines, which the window's texts would then make again.
 void registerFonts();
-// Registers the symbol font (and the text fonts first), once per run. Typeface::symbol calls it,
-// so the symbol font is there whenever one is asked for; the application calls it once its
-// window is on its way to the screen, before the first frame is drawn.
-void registerSymbolFont();
-// How many font files the calls so far registered (for tests).
+// How many font files the first call registered (for tests).
 [[nodiscard]] int registeredFontCount();
 
 // The illustration of that name, loaded once and kept for the run; no value (and nothing kept)

@@ -56,7 +56,7 @@ QFont symbol(int size)
     // A Material glyph fills its em square with a twelfth of margin on each side, where a
     // symbol drawn at a point size is about as tall as the font's capitals plus a little; a
     // quarter more pixels gives the two the same visual weight.
-    QuorinResources::registerSymbolFont();
+    QuorinResources::registerFonts();
     QFont font = make(materialIcons, QFont::Normal, (size * 5 + 2) / 4);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
