@@ -13,6 +13,7 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -329,6 +330,43 @@ TEST_F(ScheduleViewTest, PickersOfferThePresetsAndTheSavedValue)
         expected.*row.field = row.next;
         EXPECT_EQ(saved.front(), expected);
     }
+}
+
+// A picker's pop-up takes the focus while it is open; closed with Escape, it gives the focus back as
+// it found it: with the ring when the picker was reached by the keyboard, without after a click.
+TEST_F(ScheduleViewTest, APickerKeepsItsFocusRingAcrossItsPopUp)
+{
+    ScheduleView& view = open();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    PresetPicker* picker = editor().dailyLimitPicker();
+    for (const auto& [reason, ring] :
+         {std::pair{Qt::TabFocusReason, true}, std::pair{Qt::MouseFocusReason, false}}) {
+        SCOPED_TRACE(ring ? "keyboard" : "mouse");
+        picker->clearFocus();
+        picker->setFocus(reason);
+        testing::settle();
+        ASSERT_EQ(picker->property(keyboardFocusProperty).toBool(), ring);
+        saved.clear();
+        QTest::keyClick(picker, Qt::Key_Space);
+        testing::settle();
+        ASSERT_TRUE(picker->view()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        testing::settle();
+        EXPECT_FALSE(picker->view()->isVisible());
+        EXPECT_TRUE(picker->hasFocus());
+        EXPECT_EQ(picker->property(keyboardFocusProperty).toBool(), ring);
+        EXPECT_TRUE(saved.empty());
+    }
+    // Clicked while the keyboard had brought the focus: the click puts the ring away.
+    picker->clearFocus();
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(picker, Qt::LeftButton);
+    testing::settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    testing::settle();
+    EXPECT_TRUE(picker->hasFocus());
+    EXPECT_FALSE(picker->property(keyboardFocusProperty).toBool());
 }
 
 TEST_F(ScheduleViewTest, RefusedChangeLeavesTheSavedValueShowing)

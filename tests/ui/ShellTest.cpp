@@ -720,6 +720,16 @@ TEST_F(ShellTest, ClosingASheetGivesTheFocusBackToTheControlThatOpenedIt)
     testing::settle();
     EXPECT_EQ(stage.ui->sheet(), std::nullopt);
     EXPECT_EQ(QApplication::focusWidget(), opener);
+    // With its focus ring, as the keyboard left it (and without one when it was clicked).
+    EXPECT_TRUE(opener->property(keyboardFocusProperty).toBool());
+    opener->clearFocus();
+    opener->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(opener, Qt::Key_Space);
+    testing::settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    testing::settle();
+    EXPECT_EQ(QApplication::focusWidget(), opener);
+    EXPECT_FALSE(opener->property(keyboardFocusProperty).toBool());
 
     // A sheet raised from elsewhere (the tray) while nothing in the window had the focus leaves
     // none behind either.

@@ -3,6 +3,7 @@
 #include "ui/shell/SheetView.h"
 #include "ui/theme/Appearance.h"
 #include "ui/theme/Brand.h"
+#include "ui/widgets/KeyboardFocus.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -93,6 +94,8 @@ void SheetHost::sync(const uimodel::DashboardModel& model, const uimodel::Dashbo
     if (m_sheet == nullptr && wanted) {
         QWidget* focused = QApplication::focusWidget();
         m_returnFocus = focused != nullptr && !isAncestorOf(focused) ? focused : nullptr;
+        const QVariant ring = focused != nullptr ? focused->property(keyboardFocusProperty) : QVariant();
+        m_returnFocusRing = ring.isValid() && ring.toBool();
     }
     if (m_sheet != nullptr) {
         // Later: the sheet may be inside its own button's click handler right now.
@@ -108,7 +111,7 @@ void SheetHost::sync(const uimodel::DashboardModel& model, const uimodel::Dashbo
         // A keyboard user carries on from the control that opened the sheet, if it is still there.
         if (QWidget* opener = m_returnFocus.data()) {
             if (opener->isVisible() && opener->isEnabled()) {
-                opener->setFocus(Qt::OtherFocusReason);
+                opener->setFocus(m_returnFocusRing ? Qt::TabFocusReason : Qt::OtherFocusReason);
             }
         }
         m_returnFocus = nullptr;

@@ -47,8 +47,10 @@ private:
     QScrollArea* m_scroll;
     SheetView* m_sheet = nullptr;
     std::optional<uimodel::DashboardSheet> m_shown;
-    // What had the keyboard focus when the first sheet came up; it gets it back when the last goes.
+    // What had the keyboard focus when the first sheet came up; it gets it back when the last goes,
+    // with its focus ring if it had one then.
     QPointer<QWidget> m_returnFocus;
+    bool m_returnFocusRing = false;
 };
 
 } // namespace tarnwell::ui
