@@ -60,9 +60,20 @@ private:
 };
 
 SheetHost::SheetHost(PageContext context, PageTable pages, QWidget* parent)
-    : QWidget(parent), m_context(std::move(context)), m_pages(std::move(pages)), m_panel(new Panel(this)),
-      m_scroll(new QScrollArea(m_panel))
+    : QWidget(parent), m_context(std::move(context)), m_pages(std::move(pages))
 {
+    hide();
+}
+
+// The panel and its scroll area are made for the first sheet: most runs show none, and the start
+// need not wait for them.
+void SheetHost::makePanel()
+{
+    if (m_panel != nullptr) {
+        return;
+    }
+    m_panel = new Panel(this);
+    m_scroll = new QScrollArea(m_panel);
     m_scroll->setFrameShape(QFrame::NoFrame);
     // No Tab stop of its own: Tab goes from control to control, and the window scrolls to each.
     m_scroll->setFocusPolicy(Qt::NoFocus);
@@ -82,7 +93,7 @@ SheetHost::SheetHost(PageContext context, PageTable pages, QWidget* parent)
     // The panel's corners clip nothing, so the content keeps a few pixels from the rounding.
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_scroll);
-    hide();
+    m_panel->show();
 }
 
 void SheetHost::sync(const uimodel::DashboardModel& model, const uimodel::DashboardActions& actions)
@@ -117,6 +128,7 @@ void SheetHost::sync(const uimodel::DashboardModel& model, const uimodel::Dashbo
         m_returnFocus = nullptr;
         return;
     }
+    makePanel();
     SheetView* sheet = m_pages.makeSheet(*wanted, m_context);
     sheet->setModel(model, actions);
     m_sheet = sheet;
@@ -149,7 +161,7 @@ void SheetHost::setModel(const uimodel::DashboardModel& model, const uimodel::Da
 
 QRect SheetHost::panelRect() const
 {
-    return m_panel->geometry();
+    return m_panel != nullptr ? m_panel->geometry() : QRect();
 }
 
 void SheetHost::place()

@@ -30,7 +30,7 @@ public:
     void sync(const uimodel::DashboardModel& model, const uimodel::DashboardActions& actions);
     void setModel(const uimodel::DashboardModel& model, const uimodel::DashboardActions& actions);
     [[nodiscard]] SheetView* sheet() const { return m_sheet; }
-    // The panel the sheet sits on (geometry in this widget).
+    // The panel the sheet sits on (geometry in this widget); empty before the first sheet.
     [[nodiscard]] QRect panelRect() const;
     void place();
 
@@ -41,10 +41,12 @@ protected:
 private:
     class Panel;
 
+    void makePanel();
+
     PageContext m_context;
     PageTable m_pages;
-    Panel* m_panel;
-    QScrollArea* m_scroll;
+    Panel* m_panel = nullptr;
+    QScrollArea* m_scroll = nullptr;
     SheetView* m_sheet = nullptr;
     std::optional<uimodel::DashboardSheet> m_shown;
     // What had the keyboard focus when the first sheet came up; it gets it back when the last goes,

@@ -161,10 +161,12 @@ private:
     [[nodiscard]] QComboBox* picker() const { return static_cast<QComboBox*>(widget()); }
 };
 
-QAccessibleInterface* factory(const QString& /*className*/, QObject* object)
+QAccessibleInterface* factory(const QString& className, QObject* object)
 {
+    // Qt asks once for each class the object derives from, most derived first; the answer depends
+    // on the object alone, so it is given the first time and the later asks are let through.
     auto* widget = qobject_cast<QWidget*>(object);
-    if (widget == nullptr) {
+    if (widget == nullptr || className != QLatin1StringView(object->metaObject()->className())) {
         return nullptr;
     }
     if (widget->property(hiddenProperty).toBool() || widget->property(roleProperty).isValid()) {
