@@ -351,8 +351,7 @@ TEST_F(ScheduleViewTest, APickerKeepsItsFocusRingAcrossItsPopUp)
         QTest::keyClick(picker, Qt::Key_Space);
         testing::settle();
         ASSERT_TRUE(picker->view()->isVisible());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        testing::settle();
+        testing::pressOnFocus(Qt::Key_Escape);
         EXPECT_FALSE(picker->view()->isVisible());
         EXPECT_TRUE(picker->hasFocus());
         EXPECT_EQ(picker->property(keyboardFocusProperty).toBool(), ring);
@@ -363,8 +362,7 @@ TEST_F(ScheduleViewTest, APickerKeepsItsFocusRingAcrossItsPopUp)
     picker->setFocus(Qt::TabFocusReason);
     QTest::mouseClick(picker, Qt::LeftButton);
     testing::settle();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    testing::settle();
+    testing::pressOnFocus(Qt::Key_Escape);
     EXPECT_TRUE(picker->hasFocus());
     EXPECT_FALSE(picker->property(keyboardFocusProperty).toBool());
 }

@@ -716,8 +716,7 @@ TEST_F(ShellTest, ClosingASheetGivesTheFocusBackToTheControlThatOpenedIt)
     ASSERT_NE(window.sheetHost()->sheet(), nullptr);
     EXPECT_TRUE(window.sheetHost()->sheet()->isAncestorOf(QApplication::focusWidget()));
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    testing::settle();
+    testing::pressOnFocus(Qt::Key_Escape);
     EXPECT_EQ(stage.ui->sheet(), std::nullopt);
     EXPECT_EQ(QApplication::focusWidget(), opener);
     // With its focus ring, as the keyboard left it (and without one when it was clicked).
@@ -726,8 +725,7 @@ TEST_F(ShellTest, ClosingASheetGivesTheFocusBackToTheControlThatOpenedIt)
     opener->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(opener, Qt::Key_Space);
     testing::settle();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    testing::settle();
+    testing::pressOnFocus(Qt::Key_Escape);
     EXPECT_EQ(QApplication::focusWidget(), opener);
     EXPECT_FALSE(opener->property(keyboardFocusProperty).toBool());
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QSpontaneKeyEvent>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWidget>
@@ -39,6 +40,13 @@ inline double contrast(const QColor& a, const QColor& b)
     const double la = luminance(a);
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A key pressed as a person presses it: to whatever has the focus, and the events it causes run.
+inline void pressOnFocus(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key);
+    settle();
 }
 
 // A surface in the page colour to put a control on, so grabs see what a person sees.
